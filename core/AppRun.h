@@ -1,0 +1,48 @@
+#pragma once
+// The pure parts of the run sequence: names derived from the executable's path, the help
+// topic rule, and the one pass from the form to the file.
+
+#include "MapSettings.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovel {
+
+class IMessageRoutine;
+
+// The executable's file name (after the last "\", "/" or ":") without its extension (from the
+// file name's last "."); case is kept.
+std::string ProgramNameFromPath(std::string_view executablePath);
+
+// The executable's path with the file name's extension replaced by ".HLP", or ".HLP" appended.
+std::string HelpFilePathFromPath(std::string_view executablePath);
+
+inline constexpr unsigned kIdHelpCommand = 0xE146;
+inline constexpr unsigned kFormTemplateId = 102;
+inline constexpr unsigned kHelpContextDialogBase = 0x20000;
+inline constexpr unsigned kFormHelpTopic = kHelpContextDialogBase + kFormTemplateId; // 0x20066
+
+// The topic the help command asks for: that of an open message box, else the form's own.
+// Nothing while the "Failed to launch help." box itself is open.
+std::optional<unsigned> HelpTopicForCommand(unsigned currentHelpContext);
+
+// The form as the run sequence uses it.
+class IMapForm
+{
+public:
+    virtual ~IMapForm() = default;
+    virtual int DoModal() = 0;
+    virtual const CMapSettings& Settings() const = 0;
+};
+
+// Exit status of a run, for scripts.
+inline constexpr int kExitWritten = 0;
+inline constexpr int kExitNotWritten = 1;
+inline constexpr int kExitWriteFailed = 2;
+
+// Shows the form once; writes the file only after OK. Returns the exit status.
+int RunMapTemplateSession(IMapForm& form, IMessageRoutine& messages);
+
+} // namespace tovel

@@ -1,0 +1,70 @@
+#pragma once
+// Everything the core needs from the operating system, behind one small interface. There is
+// one implementation per system (PlatformPosix.cpp, PlatformWin32.cpp); nothing else in the
+// core includes a system header.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tovel::platform {
+
+// Why an output step failed, in the terms the user is told.
+enum class FileError
+{
+    None,
+    OpenFailed,
+    DiskFull,
+    QuotaExceeded,
+    FileTooLarge,
+    IoError,
+    Other,
+};
+
+struct FileFailure
+{
+    FileError kind = FileError::None;
+    std::string systemText; // the system's own description, for FileError::Other
+};
+
+// An output file held for writing only and shared with no other opener. Opening creates the
+// file or empties it in place, but only once no one else holds it, so a file in use is never
+// emptied. Closing flushes nothing of its own: callers buffer.
+class ExclusiveOutputFile final
+{
+public:
+    ExclusiveOutputFile() = default;
+    ~ExclusiveOutputFile();
+    ExclusiveOutputFile(const ExclusiveOutputFile&) = delete;
+    ExclusiveOutputFile& operator=(const ExclusiveOutputFile&) = delete;
+
+    // Fails for an empty name, a missing folder, a folder, anything but a regular file, no
+    // permission, a file without write permission (even for the superuser), and a file
+    // another process holds open or locked. Nothing is created or changed on failure.
+    bool Open(const std::string& name);
+    bool IsOpen() const;
+
+    // Writes all of data, retrying short writes; false at the first failure.
+    bool Write(const char* data, std::size_t size);
+
+    // Releases the file; false when the system reports that pending data was lost.
+    bool Close();
+
+    const FileFailure& LastFailure() const { return m_failure; }
+
+private:
+    void Fail(int systemError);
+
+#ifdef _WIN32
+    void* m_handle = nullptr;
+#else
+    int m_fd = -1;
+#endif
+    FileFailure m_failure;
+};
+
+// True when c starts a two-byte character of the local 8-bit encoding, so the byte after it
+// is never taken for a separator.
+bool IsLeadByte(unsigned char c);
+
+} // namespace tovel::platform

@@ -1,0 +1,120 @@
+#include "Platform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+namespace tovel::platform {
+namespace {
+
+FileError KindOf(DWORD error)
+{
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return FileError::DiskFull;
+    case ERROR_DISK_QUOTA_EXCEEDED:
+        return FileError::QuotaExceeded;
+    case ERROR_FILE_TOO_LARGE:
+        return FileError::FileTooLarge;
+    case ERROR_IO_DEVICE:
+    case ERROR_CRC:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_WRITE_FAULT:
+        return FileError::IoError;
+    default:
+        return FileError::Other;
+    }
+}
+
+std::string SystemText(DWORD error)
+{
+    char* buffer = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text = length != 0 && buffer != nullptr ? std::string(buffer, length) : "";
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+ExclusiveOutputFile::~ExclusiveOutputFile()
+{
+    if (m_handle != nullptr)
+        CloseHandle(m_handle);
+}
+
+bool ExclusiveOutputFile::IsOpen() const { return m_handle != nullptr; }
+
+void ExclusiveOutputFile::Fail(int systemError)
+{
+    const auto error = static_cast<DWORD>(systemError);
+    m_failure.kind = KindOf(error);
+    m_failure.systemText = SystemText(error);
+}
+
+bool ExclusiveOutputFile::Open(const std::string& name)
+{
+    m_failure = {};
+    if (name.empty()) {
+        m_failure = {FileError::OpenFailed, SystemText(ERROR_FILE_NOT_FOUND)};
+        return false;
+    }
+    // Share mode 0: no other opener while the writer holds the file, and a file someone
+    // else has open is refused rather than emptied. CREATE_ALWAYS refuses read-only files.
+    HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        m_failure = {FileError::OpenFailed, SystemText(GetLastError())};
+        return false;
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        m_failure = {FileError::OpenFailed, SystemText(ERROR_INVALID_NAME)};
+        return false;
+    }
+    m_handle = handle;
+    return true;
+}
+
+bool ExclusiveOutputFile::Write(const char* data, std::size_t size)
+{
+    if (m_handle == nullptr)
+        return false;
+    while (size > 0) {
+        const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(m_handle, data, chunk, &written, nullptr)) {
+            Fail(static_cast<int>(GetLastError()));
+            return false;
+        }
+        if (written == 0) {
+            Fail(ERROR_DISK_FULL);
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool ExclusiveOutputFile::Close()
+{
+    if (m_handle == nullptr)
+        return true;
+    HANDLE handle = m_handle;
+    m_handle = nullptr;
+    if (!CloseHandle(handle)) {
+        Fail(static_cast<int>(GetLastError()));
+        return false;
+    }
+    return true;
+}
+
+bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
+
+} // namespace tovel::platform
