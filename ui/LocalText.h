@@ -1,0 +1,24 @@
+#pragma once
+// Conversion between the core's texts (bytes in the local 8-bit encoding) and Qt's strings.
+// The one place that knows the encoding, so a port changes only this file.
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace tovel::ui {
+
+inline QString FromLocal8(std::string_view text)
+{
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+inline std::string ToLocal8(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+inline int Local8Length(const QString& text) { return static_cast<int>(text.toLocal8Bit().size()); }
+
+} // namespace tovel::ui

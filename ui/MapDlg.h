@@ -1,0 +1,86 @@
+#pragma once
+// The settings form: nine fields for a map template's values, "Brows..." for the output path,
+// OK and Cancel. Checks the values once on OK and closes with kIdOk, or with kIdCancel without
+// reading anything.
+
+#include "AppRun.h"
+#include "DataExchange.h"
+#include "MapSettings.h"
+#include "Seams.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QPointer>
+#include <array>
+
+class QLineEdit;
+class QPushButton;
+
+namespace tovel::ui {
+
+class ByteLimitValidator;
+
+// The application around the form, as the form uses it.
+struct MapDlgServices
+{
+    IMessageRoutine& messages;
+    IHelpCommand& help;
+    IFileChooser& chooser;
+};
+
+class CMapDlg final : public QDialog, public IMapForm, private IExchangeFields
+{
+    Q_OBJECT
+public:
+    explicit CMapDlg(MapDlgServices services, QWidget* parent = nullptr);
+    ~CMapDlg() override;
+
+    // Loads the fields, centres the form and runs it: kIdOk, kIdCancel, or -1 when the form
+    // could not be set up.
+    int DoModal() override;
+    const CMapSettings& Settings() const override { return m_settings; }
+
+    // One exchange between the record and the fields; false when a step failed.
+    bool UpdateData(bool saveAndValidate);
+
+    QIcon OnQueryDragIcon() const { return m_hIcon; }
+
+protected:
+    void accept() override { OnOK(); }
+    void reject() override { OnCancel(); }
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void DoDataExchange(CDataExchange& dx);
+    bool OnInitDialog();
+    void OnOK();
+    void OnCancel();
+    void OnBrowse();
+    void OnHelpKey();
+    void EndDialog(int result) { done(result); }
+    void PlaceCentred();
+    void MoveFocusInGroup(QWidget* from, int step);
+
+    // IExchangeFields
+    std::string FieldText(int fieldId) const override;
+    void SetFieldText(int fieldId, const std::string& text) override;
+    void SetFieldEntryLimit(int fieldId, int maxBytes) override;
+    void FocusFieldSelectAll(int fieldId) override;
+
+    QLineEdit* FieldById(int fieldId) const;
+
+    MapDlgServices m_services;
+    CMapSettings m_settings;
+    QIcon m_hIcon;
+    std::array<QWidget*, 12> m_group{}; // the first group, in template order
+    std::array<QLineEdit*, 9> m_fields{};
+    std::array<ByteLimitValidator*, 9> m_limits{};
+    QPushButton* m_browseButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+};
+
+} // namespace tovel::ui
