@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# A copy of the program named MAPTOOL shows MAPTOOL as the caption of its message boxes, while
+# the form keeps the title "tovel". A failed check keeps the form open.
+source "$(dirname "$0")/xvfb-session.sh"
+program=$1
+start_xvfb
+
+cp "$program" "$E2E_WORK/MAPTOOL"
+start_program "$E2E_WORK/MAPTOOL"
+wait_window tovel >/dev/null || fail "the form did not appear"
+# LEVEL is the fifth stop: FILE NAME, Brows..., NAME, DESIGN, LEVEL.
+keys Tab Tab Tab Tab
+type_text abc
+keys Return
+wait_window MAPTOOL >/dev/null || fail "no message box captioned MAPTOOL"
+echo "PASS: the message box is captioned MAPTOOL"
+keys Return
+sleep 0.5
+[ "$(count_windows MAPTOOL)" = 0 ] || fail "the message box did not close"
+[ "$(count_windows tovel)" = 1 ] || fail "the form did not stay open"
+# The focus is back on LEVEL with its text selected: typing replaces it.
+type_text 4
+keys Return
+# FILE NAME is empty, so the form closes and the writer reports the open failure, on its own
+# with the form gone; the program ends only once the box is dismissed.
+wait_window MAPTOOL >/dev/null || fail "no 'File cannot Open!' box"
+sleep 0.3
+[ "$(count_windows tovel)" = 0 ] || fail "the form is still on screen behind the box"
+[ ! -s "$E2E_WORK/status" ] || fail "the program ended before the box was dismissed"
+keys Return
+status=$(wait_exit) || fail "no exit"
+[ "$status" = 2 ] || fail "exit status $status, expected 2"
+echo "PASS: the open failure came after the form closed, and the program ended with 2"

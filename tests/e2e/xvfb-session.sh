@@ -1,0 +1,69 @@
+# Shared by the end-to-end scripts: a private Xvfb display and helpers to drive the real program
+# with key events from outside the process. Source it; it cleans up on exit.
+
+set -euo pipefail
+
+E2E_WORK=$(mktemp -d)
+XVFB_PID=""
+PROGRAM_PID=""
+
+e2e_cleanup() {
+    [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    rm -rf "$E2E_WORK"
+}
+trap e2e_cleanup EXIT
+
+# Starts Xvfb on a display number it picks itself and exports DISPLAY.
+start_xvfb() {
+    local fifo="$E2E_WORK/display"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    local number
+    read -r -t 10 number <"$fifo"
+    export DISPLAY=":$number"
+    unset QT_QPA_PLATFORM
+    export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
+    mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+}
+
+# Starts the program in the background; its exit status lands in $E2E_WORK/status.
+start_program() {
+    ( set +e; "$@" >"$E2E_WORK/output" 2>&1; echo $? >"$E2E_WORK/status" ) &
+    PROGRAM_PID=$!
+}
+
+# Waits for a visible window whose title is exactly $1 and prints its id.
+wait_window() {
+    timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
+}
+
+# Waits until the program has ended and prints its exit status.
+wait_exit() {
+    local i
+    for i in $(seq 1 100); do
+        if [ -s "$E2E_WORK/status" ]; then
+            cat "$E2E_WORK/status"
+            PROGRAM_PID=""
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "the program did not end" >&2
+    return 1
+}
+
+# Counts the visible top-level windows titled exactly $1.
+count_windows() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
+}
+
+keys() { xdotool key --delay 30 "$@"; }
+type_text() { xdotool type --delay 20 -- "$1"; }
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$E2E_WORK/output" ] && sed 's/^/  program: /' "$E2E_WORK/output" >&2
+    exit 1
+}
