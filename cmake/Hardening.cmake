@@ -1,0 +1,28 @@
+# The hardening Debian builds its packages with: stack protector, fortified libc calls,
+# a position-independent executable, and relocations made read-only after they are all bound
+# at start ("full RELRO"). Applies to every target defined after this file is included.
+option(TOVEL_HARDENING "Build with stack protector, _FORTIFY_SOURCE=2, PIE and full RELRO" ON)
+
+if(TOVEL_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    # With the policy of CMake 3.14 on, POSITION_INDEPENDENT_CODE links executables with -pie
+    # once the toolchain is known to support it.
+    include(CheckPIESupported)
+    check_pie_supported(OUTPUT_VARIABLE tovel_pie_output LANGUAGES CXX)
+    if(CMAKE_CXX_LINK_PIE_SUPPORTED)
+        set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    else()
+        message(WARNING "The linker cannot make position-independent executables:\n"
+                        "${tovel_pie_output}")
+    endif()
+
+    add_compile_options(-fstack-protector-strong)
+
+    # The fortified calls exist only with optimisation, so not in Debug builds; and under
+    # AddressSanitizer they would replace the very calls its interceptors check.
+    if(NOT TOVEL_SANITIZE)
+        add_compile_options(
+            "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    endif()
+
+    add_link_options(LINKER:-z,relro LINKER:-z,now)
+endif()

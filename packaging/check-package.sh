@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a built tree and checks it: the files an application menu and
+# a software centre need are in place, the AppStream metadata validates, the packaged program
+# keeps its hardening, and lintian reports no error (its warnings are shown, not fatal).
+#   check-package.sh CPACK BUILD-DIR WORK-DIR APP-ID
+set -euo pipefail
+
+cpack=$1
+build_dir=$2
+work_dir=$3
+app_id=$4
+
+rm -rf "$work_dir"
+mkdir -p "$work_dir"
+"$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work_dir" >"$work_dir/cpack.log" ||
+    { cat "$work_dir/cpack.log" >&2; exit 1; }
+
+packages=("$work_dir"/*.deb)
+if [ ${#packages[@]} -ne 1 ] || [ ! -f "${packages[0]}" ]; then
+    echo "Expected one package in $work_dir, found: ${packages[*]}" >&2
+    exit 1
+fi
+package=${packages[0]}
+echo "== $package"
+dpkg-deb --field "$package" Package Version Architecture Maintainer Depends
+dpkg-deb --contents "$package"
+
+root=$work_dir/root
+dpkg-deb --extract "$package" "$root"
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+expect_file() {
+    local path=$1 kind=$2
+    if [ ! -f "$root/$path" ]; then
+        fail "missing /$path"
+    elif ! file --brief "$root/$path" | grep -q -- "$kind"; then
+        fail "/$path is not $kind: $(file --brief "$root/$path")"
+    fi
+}
+
+expect_file usr/bin/tovel "pie executable"
+expect_file usr/share/applications/"$app_id".desktop "text"
+expect_file usr/share/icons/hicolor/16x16/apps/"$app_id".png "PNG image data, 16 x 16"
+expect_file usr/share/icons/hicolor/32x32/apps/"$app_id".png "PNG image data, 32 x 32"
+expect_file usr/share/icons/hicolor/scalable/apps/"$app_id".svg "SVG"
+expect_file usr/share/metainfo/"$app_id".metainfo.xml "XML"
+expect_file usr/share/man/man1/tovel.1.gz "gzip compressed"
+expect_file usr/share/doc/tovel/changelog.gz "gzip compressed"
+expect_file usr/share/doc/tovel/copyright "text"
+if file --brief "$root/usr/bin/tovel" | grep -q "not stripped"; then
+    fail "the packaged program is not stripped"
+fi
+if ! grep -q "^Exec=tovel$" "$root/usr/share/applications/$app_id.desktop"; then
+    fail "the desktop entry does not start tovel"
+fi
+
+echo "== man page"
+if ! man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l \
+    "$root/usr/share/man/man1/tovel.1.gz" 2>&1 >/dev/null) || [ -n "$man_warnings" ]; then
+    fail "the man page does not format cleanly: $man_warnings"
+fi
+
+echo "== appstreamcli validate"
+appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
+    fail "the AppStream metadata does not validate"
+appstreamcli validate-tree --no-net "$root" || fail "the installed tree does not validate"
+
+echo "== hardening-check of the packaged program"
+hardening-check --nofortify --nocfprotection "$root/usr/bin/tovel" ||
+    fail "the packaged program lost its hardening"
+
+echo "== lintian"
+lintian --fail-on error --display-info "$package" || fail "lintian reports errors"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "The package passed every check."
