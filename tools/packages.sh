@@ -3,4 +3,4 @@
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
                 qt6-qpa-plugins fonts-dejavu-core)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick
-               lintian appstream dpkg-dev devscripts file man-db time)
+               lintian appstream dpkg-dev devscripts file man-db libxcb1-dev)
