@@ -89,6 +89,10 @@ paired_ratio_median() { # COLUMN: median over the runs of program / minimal
         awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+minimum() { # COLUMN FILE
+    cut -d' ' -f"$1" "$2" | sort -g | head -n 1
+}
+
 program_ms=$(median 1 "$work/program")
 minimal_ms=$(median 1 "$work/minimal")
 program_kib=$(median 2 "$work/program")
@@ -99,13 +103,16 @@ minimal_cpu=$(median 3 "$work/minimal")
 awk -v runs="$runs" -v pm="$program_ms" -v mm="$minimal_ms" -v pk="$program_kib" \
     -v mk="$minimal_kib" -v pc="$program_cpu" -v mc="$minimal_cpu" \
     -v ptr="$(paired_ratio_median 1)" -v pkr="$(paired_ratio_median 2)" \
-    -v pcr="$(paired_ratio_median 3)" -v tg="$time_goal" -v mg="$memory_goal" 'BEGIN {
+    -v pcr="$(paired_ratio_median 3)" -v tg="$time_goal" -v mg="$memory_goal" \
+    -v pmin="$(minimum 1 "$work/program")" -v mmin="$(minimum 1 "$work/minimal")" 'BEGIN {
     printf "%d paired runs\n", runs
     printf "%-24s %13s %14s %14s\n", "", "to visible", "peak memory", "CPU to visible"
     printf "%-24s %10.1f ms %10d KiB %11.1f ms\n", "tovel (median)", pm, pk, pc
     printf "%-24s %10.1f ms %10d KiB %11.1f ms\n", "minimal dialog (median)", mm, mk, mc
     printf "%-24s %13.3f %14.3f %14.3f\n", "ratio of the medians", pm / mm, pk / mk, pc / mc
     printf "%-24s %13.3f %14.3f %14.3f\n", "median of paired ratios", ptr, pkr, pcr
+    printf "%-24s %13.3f   (%.1f ms against %.1f ms: the least disturbed starts)\n",
+           "ratio of the fastest", pmin / mmin, pmin, mmin
     printf "goal: time <= %.2f: %s; memory <= %.2f: %s\n", tg, (pm / mm <= tg) ? "met" : "missed",
            mg, (pk / mk <= mg) ? "met" : "missed"
 }'
