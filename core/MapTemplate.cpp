@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 namespace tovel {
@@ -114,16 +115,27 @@ std::string_view ReasonText(const platform::FileFailure& failure)
 
 WriteResult WriteMapTemplateFile(const CMapSettings& settings)
 {
-    // The buffer exists before the file is touched, so running out of memory cannot leave an
-    // emptied file behind.
-    TextModeOutput out;
-    if (!out.Open(settings.m_fileName))
-        return {WriteStatus::OpenFailed, out.LastFailure()};
-    const bool written = WriteContent(out, settings);
-    const bool closed = written && out.Close();
-    if (!closed)
-        return {WriteStatus::WriteFailed, out.LastFailure()};
-    return {};
+    bool opened = false;
+    try {
+        // The buffer exists before the file is touched, so running out of memory cannot leave
+        // an emptied file behind.
+        TextModeOutput out;
+        if (!out.Open(settings.m_fileName))
+            return {WriteStatus::OpenFailed, out.LastFailure()};
+        opened = true;
+        const bool written = WriteContent(out, settings);
+        const bool closed = written && out.Close();
+        if (!closed)
+            return {WriteStatus::WriteFailed, out.LastFailure()};
+        return {};
+    } catch (const std::bad_alloc&) {
+        // Running out of memory is reported like any other failure rather than ending the
+        // run; the file is already closed here. The reason fits without allocating.
+        if (!opened)
+            return {WriteStatus::OpenFailed, {platform::FileError::OpenFailed, {}}};
+        return {WriteStatus::WriteFailed,
+                {platform::FileError::Other, std::string(strings::kOutOfMemory)}};
+    }
 }
 
 std::string WriteFailureMessage(const WriteResult& result)

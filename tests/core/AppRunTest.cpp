@@ -1,0 +1,159 @@
+// The pure parts of the run sequence: names derived from the executable's path, the topic the
+// help command asks for, and the single pass from the form to the file.
+
+#include "AppRun.h"
+#include "FakeMessageRoutine.h"
+#include "TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tovel {
+namespace {
+
+using test::FakeMessageRoutine;
+using test::ShownMessage;
+using test::TemporaryDirectory;
+
+struct PathCase
+{
+    std::string executable;
+    std::string programName;
+    std::string helpFile;
+};
+
+void PrintTo(const PathCase& c, std::ostream* out)
+{
+    *out << '"' << c.executable << '"';
+}
+
+class NamesFromExecutablePath : public ::testing::TestWithParam<PathCase>
+{
+};
+
+TEST_P(NamesFromExecutablePath, GiveProgramNameAndHelpFile)
+{
+    EXPECT_EQ(ProgramNameFromPath(GetParam().executable), GetParam().programName);
+    EXPECT_EQ(HelpFilePathFromPath(GetParam().executable), GetParam().helpFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NamesFromExecutablePath,
+    ::testing::Values(PathCase{"D:\\maps\\tovel.exe", "tovel", "D:\\maps\\tovel.HLP"},
+                      // A dot in a folder name is not the file's extension.
+                      PathCase{"D:\\old.maps\\tovel.exe", "tovel", "D:\\old.maps\\tovel.HLP"},
+                      PathCase{"/opt/a.b/prog", "prog", "/opt/a.b/prog.HLP"},
+                      PathCase{"/usr/bin/tovel", "tovel", "/usr/bin/tovel.HLP"},
+                      // A drive letter without a folder, and letter case kept as reported.
+                      PathCase{"C:MAPTOOL.EXE", "MAPTOOL", "C:MAPTOOL.HLP"},
+                      PathCase{"C:\\Tools\\Map.Tool.Exe", "Map.Tool", "C:\\Tools\\Map.Tool.HLP"},
+                      PathCase{"tovel", "tovel", "tovel.HLP"},
+                      PathCase{"/mixed\\sep/tovel.bin", "tovel", "/mixed\\sep/tovel.HLP"}));
+
+struct HelpTopicCase
+{
+    unsigned context;
+    std::optional<unsigned> topic;
+};
+
+void PrintTo(const HelpTopicCase& c, std::ostream* out)
+{
+    *out << std::hex << "context 0x" << c.context << std::dec;
+}
+
+class HelpTopic : public ::testing::TestWithParam<HelpTopicCase>
+{
+};
+
+TEST_P(HelpTopic, FollowsTheOpenBoxOrTheForm)
+{
+    EXPECT_EQ(HelpTopicForCommand(GetParam().context), GetParam().topic);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contexts, HelpTopic,
+    ::testing::Values(HelpTopicCase{0, 0x20066u}, HelpTopicCase{0x3F110, 0x3F110u},
+                      HelpTopicCase{0x3F112, 0x3F112u},
+                      // The help failure box itself asks for nothing, so help cannot loop.
+                      HelpTopicCase{0x3F107, std::nullopt}));
+
+class FakeMapForm final : public IMapForm
+{
+public:
+    FakeMapForm(int result, CMapSettings settings)
+        : m_result(result), m_settings(std::move(settings))
+    {
+    }
+    int DoModal() override
+    {
+        ++modalRuns;
+        return m_result;
+    }
+    const CMapSettings& Settings() const override { return m_settings; }
+
+    int modalRuns = 0;
+
+private:
+    int m_result;
+    CMapSettings m_settings;
+};
+
+class MapTemplateSession : public ::testing::Test
+{
+protected:
+    CMapSettings SettingsWritingTo(const std::string& fileName)
+    {
+        CMapSettings settings;
+        settings.m_fileName = fileName;
+        return settings;
+    }
+
+    TemporaryDirectory dir;
+    FakeMessageRoutine messages;
+};
+
+class SessionNotConfirmed : public MapTemplateSession, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(SessionNotConfirmed, WritesNothingAndShowsNothing)
+{
+    FakeMapForm form(GetParam(), SettingsWritingTo(dir / "plan.txt"));
+
+    EXPECT_EQ(RunMapTemplateSession(form, messages), kExitNotWritten);
+
+    EXPECT_EQ(form.modalRuns, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "plan.txt"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, SessionNotConfirmed, ::testing::Values(kIdCancel, -1, 0, 7));
+
+TEST_F(MapTemplateSession, ConfirmedFormIsWrittenWithoutAMessage)
+{
+    FakeMapForm form(kIdOk, SettingsWritingTo(dir / "plan.txt"));
+
+    EXPECT_EQ(RunMapTemplateSession(form, messages), kExitWritten);
+
+    EXPECT_EQ(form.modalRuns, 1);
+    EXPECT_EQ(std::filesystem::file_size(dir / "plan.txt"), 1008u);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MapTemplateSession, UnopenableNameIsReportedOnce)
+{
+    FakeMapForm form(kIdOk, SettingsWritingTo(dir / "missing/plan.txt"));
+
+    EXPECT_EQ(RunMapTemplateSession(form, messages), kExitWriteFailed);
+
+    EXPECT_EQ(form.modalRuns, 1) << "the form never comes back";
+    EXPECT_EQ(messages.shown, (std::vector<ShownMessage>{{"File cannot Open!", kMbOk, 0}}));
+}
+
+} // namespace
+} // namespace tovel
