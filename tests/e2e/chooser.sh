@@ -9,10 +9,15 @@ mkdir -p "$E2E_WORK/maps"
 start_program "$program"
 wait_window tovel >/dev/null || fail "the form did not appear"
 keys Tab space
-chooser=$(timeout 10 xdotool search --sync --onlyvisible --class tovel | while read -r id; do
-    name=$(xdotool getwindowname "$id")
-    [ "$name" != tovel ] && echo "$id"
-done | head -n 1)
+# The chooser is the program's second visible window: its title is not the form's.
+chooser=""
+for _ in $(seq 1 100); do
+    for id in $(xdotool search --onlyvisible --class tovel 2>/dev/null); do
+        [ "$(xdotool getwindowname "$id")" != tovel ] && chooser=$id
+    done
+    [ -n "$chooser" ] && break
+    sleep 0.1
+done
 [ -n "$chooser" ] || fail "no chooser window"
 sleep 0.5
 # The chooser's name box has the focus; a full path picks the folder and the name at once.
