@@ -12,9 +12,9 @@
 namespace tovel {
 namespace {
 
-// Text-mode output: every LF becomes CR LF on its way into a fixed buffer, which goes to the
-// file whenever it fills and once more on Close. After the first failure nothing more is
-// written.
+// Text-mode output: lines go into a fixed buffer with CR LF line ends (an LF inside a text
+// becomes CR LF as well), and the buffer goes to the file whenever it fills and once more on
+// Close. After the first failure nothing more is written.
 class TextModeOutput final
 {
 public:
@@ -22,20 +22,32 @@ public:
 
     bool Open(const std::string& name) { return m_file.Open(name); }
 
-    bool Write(std::string_view text)
+    // Writes text and a line end.
+    bool WriteLine(std::string_view text)
     {
-        while (!text.empty()) {
-            const std::size_t lineEnd = text.find('\n');
-            const std::string_view run = text.substr(0, lineEnd);
-            if (!Put(run))
+        for (;;) {
+            const std::size_t lineFeed = text.find('\n');
+            if (!Put(text.substr(0, lineFeed)) || !Put(kLineEnd))
                 return false;
-            if (lineEnd == std::string_view::npos)
-                break;
-            if (!Put("\r\n"))
-                return false;
-            text.remove_prefix(lineEnd + 1);
+            if (lineFeed == std::string_view::npos)
+                return true;
+            text.remove_prefix(lineFeed + 1);
         }
-        return true;
+    }
+
+    // Writes count copies of c and a line end.
+    bool WriteRepeatedLine(char c, std::size_t count)
+    {
+        while (count > 0) {
+            if (m_used == kOutputBufferSize && !Flush())
+                return false;
+            const std::size_t room = kOutputBufferSize - m_used;
+            const std::size_t run = count < room ? count : room;
+            std::memset(m_buffer.get() + m_used, c, run);
+            m_used += run;
+            count -= run;
+        }
+        return Put(kLineEnd);
     }
 
     bool Close()
@@ -51,6 +63,8 @@ public:
     const platform::FileFailure& LastFailure() const { return m_file.LastFailure(); }
 
 private:
+    static constexpr std::string_view kLineEnd = "\r\n";
+
     bool Put(std::string_view bytes)
     {
         while (!bytes.empty()) {
@@ -79,16 +93,17 @@ private:
 
 bool WriteContent(TextModeOutput& out, const CMapSettings& s)
 {
-    if (!out.Write("map\n") || !out.Write(s.m_name + '\n') || !out.Write(s.m_design + '\n'))
+    if (!out.WriteLine("map") || !out.WriteLine(s.m_name) || !out.WriteLine(s.m_design))
         return false;
     for (const std::int32_t number :
          {s.m_level, s.m_limit, s.m_width, s.m_height, s.m_size, s.m_type}) {
-        if (!out.Write(FormatInteger(number) + '\n'))
+        if (!out.WriteLine(FormatInteger(number)))
             return false;
     }
-    const std::string row = std::string(s.m_width > 0 ? s.m_width : 0, 'b') + '\n';
-    for (std::int32_t i = 0; i < s.m_height; ++i) {
-        if (!out.Write(row))
+    // A width below 1 gives empty rows; a height below 1 gives none.
+    const std::size_t width = s.m_width > 0 ? static_cast<std::size_t>(s.m_width) : 0;
+    for (std::int32_t row = 0; row < s.m_height; ++row) {
+        if (!out.WriteRepeatedLine('b', width))
             return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,12 +30,16 @@ FileError KindOf(int error)
 
 // A write past the file-size limit raises SIGXFSZ, whose default action ends the process.
 // While the writer runs the signal is ignored, so the write reports EFBIG instead and the user
-// is told; the previous disposition comes back afterwards.
+// is told; the previous disposition comes back afterwards. Without a limit there is nothing to
+// guard against, and the disposition is left alone.
 class ScopedIgnoreFileSizeSignal final
 {
 public:
     ScopedIgnoreFileSizeSignal()
     {
+        struct rlimit limit = {};
+        if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY)
+            return;
         struct sigaction ignore = {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
@@ -61,7 +66,10 @@ ExclusiveOutputFile::~ExclusiveOutputFile()
         ::close(m_fd);
 }
 
-bool ExclusiveOutputFile::IsOpen() const { return m_fd >= 0; }
+bool ExclusiveOutputFile::IsOpen() const
+{
+    return m_fd >= 0;
+}
 
 void ExclusiveOutputFile::Fail(int systemError)
 {
@@ -79,14 +87,19 @@ bool ExclusiveOutputFile::Open(const std::string& name)
     if (name.empty())
         return openFailed(ENOENT);
 
-    // Non-blocking so that a FIFO without a reader fails at once instead of hanging; no
-    // O_TRUNC, because the file may only be emptied once it is known to be ours alone.
+    // Non-blocking so that a FIFO without a reader fails at once instead of hanging (on a
+    // regular file the flag changes nothing, so it stays). No O_TRUNC: the file may only be
+    // emptied once it is known to be ours alone. An existing file, the usual case on a rewrite,
+    // is opened first; only a missing one is created, with O_EXCL so that we know to remove it
+    // again should a later step refuse it.
     constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    bool created = true;
-    int fd = ::open(name.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && errno == EEXIST) {
-        created = false;
-        fd = ::open(name.c_str(), kFlags);
+    bool created = false;
+    int fd = ::open(name.c_str(), kFlags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(name.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+        created = fd >= 0;
+        if (fd < 0 && errno == EEXIST) // someone created it meanwhile: treat it as existing
+            fd = ::open(name.c_str(), kFlags);
     }
     if (fd < 0)
         return openFailed(errno);
@@ -117,9 +130,6 @@ bool ExclusiveOutputFile::Open(const std::string& name)
     if (::fcntl(fd, F_SETLK, &whole) != 0)
         return reject(errno);
 
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return reject(errno);
     if (::ftruncate(fd, 0) != 0)
         return reject(errno);
 
@@ -165,6 +175,9 @@ bool ExclusiveOutputFile::Close()
     return true;
 }
 
-bool IsLeadByte(unsigned char) { return false; } // UTF-8 never hides an ASCII byte in a character
+bool IsLeadByte(unsigned char)
+{
+    return false;
+} // UTF-8 never hides an ASCII byte in a character
 
 } // namespace tovel::platform
