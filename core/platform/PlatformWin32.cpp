@@ -1,8 +1,15 @@
 #include "Platform.h"
 
 #define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX // the C++ library of mingw-w64 defines it already
 #define NOMINMAX
+#endif
 #include <windows.h>
+
+// The quota error code, for system headers that lack it (those of mingw-w64 among them).
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
 
 namespace tovel::platform {
 namespace {

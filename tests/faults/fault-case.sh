@@ -1,0 +1,269 @@
+#!/usr/bin/env bash
+# One fault as a user meets it. The probe (the same session with its messages printed) meets it
+# first, which gives the exact message; then the real program under Xvfb, which gives the exit
+# status and shows that the message box came up and waited. After each, the target must hold
+# what the fault leaves, and no other file in its folder may have changed.
+# Usage: fault-case.sh CASE PROGRAM PROBE
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+fault_case=$1
+program=$(realpath "$2")
+probe=$(realpath "$3")
+
+# A genuinely full disk is a small tmpfs, mounted in a mount namespace of this case's own so
+# that nothing outside sees it and it goes away with the case.
+if [ "$fault_case" = disk-full-later-write ] && [ -z "${TOVEL_PRIVATE_MOUNTS:-}" ]; then
+    exec unshare --mount --propagation private env TOVEL_PRIVATE_MOUNTS=1 \
+        bash "$0" "$@"
+fi
+
+source "$here/program-session.sh"
+start_xvfb
+
+TARGET="$FILES/plan.txt"
+WIDTH=""
+HEIGHT=""
+EXPECT_STATUS=2
+EXPECT_MESSAGE=""
+PROBE_WRAP=()
+PROGRAM_WRAP=()
+OLD_CONTENT=$'old content that must survive\n'
+HOLDER_PID=""
+
+readonly CANNOT_OPEN="File cannot Open!"
+readonly DISK_FULL=$'File cannot Write!\nThe disk is full.'
+readonly IO_ERROR=$'File cannot Write!\nAn input/output error occurred.'
+readonly TOO_LARGE=$'File cannot Write!\nThe file is too large.'
+
+# Files beside the target that no run may touch.
+printf 'a neighbour\n' >"$FILES/neighbour.txt"
+mkdir -p "$FILES/maps"
+printf 'another map\r\n' >"$FILES/maps/other.txt"
+
+snapshot() {
+    local target_path=".${TARGET#"$FILES"}"
+    (
+        cd "$FILES"
+        # A folder's own time changes with the target in it, so only its kind and mode count.
+        find . -mindepth 1 ! -path "$target_path" -printf '%p %y %m\n' | sort
+        find . -type f ! -path "$target_path" -printf '%p %s %T@\n' | sort
+        find . -type f ! -path "$target_path" -exec sha256sum {} + | sort
+    )
+}
+
+full_content() { expected_content "${WIDTH:-30}" "${HEIGHT:-30}" >"$WORK/expected"; }
+
+target_is_complete() {
+    full_content
+    cmp -s "$WORK/expected" "$TARGET" || fail "$1: the file is not the complete template"
+}
+
+# What reached the file before the failure stays: a proper beginning of the template.
+target_is_beginning() {
+    local label=$1 want_size=${2:-} size
+    full_content
+    [ -f "$TARGET" ] || fail "$label: the file is gone"
+    size=$(stat -c %s "$TARGET")
+    [ "$size" -lt "$(stat -c %s "$WORK/expected")" ] || fail "$label: the file is complete"
+    [ -z "$want_size" ] || [ "$size" = "$want_size" ] ||
+        fail "$label: $size bytes reached the file, expected $want_size"
+    cmp -s -n "$size" "$WORK/expected" "$TARGET" ||
+        fail "$label: the $size bytes are not the template's beginning"
+    echo "  $label: the first $size bytes stay in the file"
+}
+
+target_is_old_file() {
+    [ "$(cat "$TARGET")" = "${OLD_CONTENT%$'\n'}" ] || fail "$1: the file's content changed"
+}
+
+strace_fault() { # SYSCALL ERRNO WHEN: fail that call on the target, counted on the target only
+    echo strace -f -qq -o /dev/null -P "$TARGET" -e "trace=$1" -e "inject=$1:error=$2:when=$3"
+}
+
+hold_lock() {
+    printf '%s' "$OLD_CONTENT" >"$TARGET"
+    # The lock belongs to the descriptor the holder keeps open; it becomes a plain sleep, so
+    # ending that one process releases the file.
+    (
+        exec 9<"$TARGET"
+        flock -x 9
+        exec sleep 600
+    ) &
+    HOLDER_PID=$!
+    local i
+    for i in $(seq 1 50); do
+        flock -n -x "$TARGET" true 2>/dev/null || return 0
+        sleep 0.1
+    done
+    fail "the other process did not get its lock"
+}
+
+release_holder() {
+    [ -n "$HOLDER_PID" ] || return 0
+    kill "$HOLDER_PID" 2>/dev/null || true
+    wait "$HOLDER_PID" 2>/dev/null || true
+    HOLDER_PID=""
+}
+
+# prepare, check_target and the wrappers per case.
+prepare() { :; }
+check_target() { :; }
+case "$fault_case" in
+    written)
+        EXPECT_STATUS=0
+        check_target() { target_is_complete "$1"; }
+        ;;
+    disk-full-first-write)
+        EXPECT_MESSAGE=$DISK_FULL
+        read -r -a PROBE_WRAP <<<"$(strace_fault write ENOSPC 1)"
+        PROGRAM_WRAP=("${PROBE_WRAP[@]}")
+        check_target() {
+            [ -f "$TARGET" ] && [ ! -s "$TARGET" ] || fail "$1: the file is not there and empty"
+        }
+        ;;
+    disk-full-later-write)
+        EXPECT_MESSAGE=$DISK_FULL
+        mkdir "$FILES/small"
+        mount -t tmpfs -o size=32k tmpfs "$FILES/small" || fail "cannot mount a small tmpfs"
+        unmount_small_disk() { umount "$FILES/small" 2>/dev/null; }
+        CASE_CLEANUP=unmount_small_disk
+        TARGET="$FILES/small/plan.txt"
+        WIDTH=250
+        HEIGHT=250
+        # The template is about 62 KiB; the first write fills the 32 KiB disk and the second
+        # one finds it full.
+        check_target() { target_is_beginning "$1"; }
+        ;;
+    io-error-at-close)
+        EXPECT_MESSAGE=$IO_ERROR
+        read -r -a PROBE_WRAP <<<"$(strace_fault close EIO 1)"
+        PROGRAM_WRAP=("${PROBE_WRAP[@]}")
+        check_target() { target_is_complete "$1"; }
+        ;;
+    file-size-limit)
+        EXPECT_MESSAGE=$TOO_LARGE
+        PROBE_WRAP=(prlimit --fsize=500)
+        # The limit is set once the form is up, so that nothing of the program's start-up (a
+        # font cache, say) meets it first.
+        limit_file_size() { prlimit --pid "$PROGRAM_PID" --fsize=500:500; }
+        AFTER_FORM_APPEARS=limit_file_size
+        check_target() { target_is_beginning "$1" 500; }
+        ;;
+    locked-by-another-process)
+        EXPECT_MESSAGE=$CANNOT_OPEN
+        prepare() { hold_lock; }
+        check_target() { target_is_old_file "$1"; }
+        ;;
+    read-only-file)
+        # As root too: a file without any write permission is not written.
+        EXPECT_MESSAGE=$CANNOT_OPEN
+        prepare() {
+            printf '%s' "$OLD_CONTENT" >"$TARGET"
+            chmod 444 "$TARGET"
+        }
+        check_target() {
+            target_is_old_file "$1"
+            [ "$(stat -c %a "$TARGET")" = 444 ] || fail "$1: the file's permissions changed"
+        }
+        ;;
+    fifo-without-reader | fifo-with-reader)
+        EXPECT_MESSAGE=$CANNOT_OPEN
+        prepare() {
+            mkfifo "$TARGET"
+            if [ "$fault_case" = fifo-with-reader ]; then
+                sleep 600 <>"$TARGET" &
+                HOLDER_PID=$!
+            fi
+        }
+        check_target() {
+            [ -p "$TARGET" ] || fail "$1: the FIFO is gone"
+            if [ -n "$HOLDER_PID" ]; then
+                local received
+                received=$(timeout 1 cat "$TARGET" || true)
+                [ -z "$received" ] || fail "$1: the reader received data"
+            fi
+        }
+        ;;
+    folder)
+        EXPECT_MESSAGE=$CANNOT_OPEN
+        prepare() {
+            mkdir "$TARGET"
+            printf 'inside\n' >"$TARGET/inside.txt"
+        }
+        check_target() { [ -d "$TARGET" ] || fail "$1: the folder is gone"; }
+        ;;
+    *)
+        fail "unknown case $fault_case"
+        ;;
+esac
+
+reset_target() {
+    release_holder
+    if [ -e "$TARGET" ] || [ -L "$TARGET" ]; then
+        chmod -R u+w "$TARGET" 2>/dev/null || true
+        rm -rf "$TARGET"
+    fi
+}
+
+run_probe() {
+    set +e
+    (cd "$FILES" && timeout -k 5 60 "${PROBE_WRAP[@]}" "$probe" "$TARGET" $WIDTH $HEIGHT) \
+        >"$WORK/probe-output" 2>"$WORK/probe-errors"
+    EXIT_STATUS=$?
+    set -e
+    case "$EXIT_STATUS" in
+        124 | 137) fail "probe: it hung and was stopped" ;;
+    esac
+    [ "$EXIT_STATUS" -le 128 ] || fail "probe: it died of signal $((EXIT_STATUS - 128))"
+    local shown
+    shown=$(cat "$WORK/probe-output")
+    [ "$shown" = "$EXPECT_MESSAGE" ] ||
+        fail "probe: the message was '$shown', expected '$EXPECT_MESSAGE'"
+}
+
+for writer in probe program; do
+    reset_target
+    prepare
+    before=$(snapshot)
+    if [ "$writer" = probe ]; then
+        run_probe
+    else
+        WRAP=("${PROGRAM_WRAP[@]}")
+        run_program "$program" "$TARGET" $WIDTH $HEIGHT
+        want_boxes=1
+        [ -n "$EXPECT_MESSAGE" ] || want_boxes=0
+        [ "$BOXES" = "$want_boxes" ] ||
+            fail "program: $BOXES message boxes came up, expected $want_boxes"
+    fi
+    [ "$EXIT_STATUS" = "$EXPECT_STATUS" ] ||
+        fail "$writer: exit status $EXIT_STATUS, expected $EXPECT_STATUS"
+    check_target "$writer"
+    [ "$(snapshot)" = "$before" ] || fail "$writer: a file other than the target changed"
+    release_holder
+    if [ "$writer" = probe ]; then
+        newline=$'\n'
+        shown="message \"${EXPECT_MESSAGE//$newline/\\n}\""
+        [ -n "$EXPECT_MESSAGE" ] || shown="no message"
+        echo "  probe: exit status $EXIT_STATUS, $shown"
+    else
+        echo "  program: exit status $EXIT_STATUS, $BOXES message box(es) shown and dismissed"
+    fi
+done
+
+# Beyond the 64 KiB output buffer the writer writes more than once: the third write failing
+# leaves exactly the first two buffers in the file.
+if [ "$fault_case" = disk-full-later-write ]; then
+    umount "$FILES/small"
+    CASE_CLEANUP=""
+    TARGET="$FILES/big.txt"
+    WIDTH=1000
+    HEIGHT=1000
+    read -r -a PROBE_WRAP <<<"$(strace_fault write ENOSPC 3)"
+    reset_target
+    before=$(snapshot)
+    run_probe
+    [ "$EXIT_STATUS" = 2 ] || fail "probe, third write: exit status $EXIT_STATUS, expected 2"
+    target_is_beginning "probe, third write" $((2 * 65536))
+    [ "$(snapshot)" = "$before" ] || fail "probe, third write: another file changed"
+fi
+echo "PASS: $fault_case"

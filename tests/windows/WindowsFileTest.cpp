@@ -1,0 +1,284 @@
+// The writer on Windows: the exact bytes with CR LF, the open that shares the file with no one,
+// the read-only attribute, and the names that cannot be opened.
+
+#include "FakeMessageRoutine.h"
+#include "MapTemplate.h"
+#include "MessageBox.h"
+#include "platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace tovel {
+namespace {
+
+using test::FakeMessageRoutine;
+using test::ShownMessage;
+
+const ShownMessage kCannotOpen{"File cannot Open!", kMbOk, 0};
+
+// A fresh folder under the user's temporary folder, removed with everything in it.
+class TemporaryFolder final
+{
+public:
+    TemporaryFolder()
+    {
+        char base[MAX_PATH + 1];
+        const DWORD length = GetTempPathA(sizeof base, base);
+        if (length == 0 || length > MAX_PATH)
+            throw std::runtime_error("GetTempPathA failed");
+        for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+            m_path = std::string(base) + "tovel-test-" + std::to_string(GetCurrentProcessId()) +
+                     "-" + std::to_string(attempt);
+            if (CreateDirectoryA(m_path.c_str(), nullptr))
+                return;
+        }
+        throw std::runtime_error("cannot create a temporary folder");
+    }
+    ~TemporaryFolder() { Remove(m_path); }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    std::string operator/(const std::string& name) const { return m_path + "\\" + name; }
+
+private:
+    static void Remove(const std::string& folder)
+    {
+        WIN32_FIND_DATAA found;
+        const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                const std::string name = found.cFileName;
+                if (name == "." || name == "..")
+                    continue;
+                const std::string path = folder + "\\" + name;
+                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    Remove(path);
+                else
+                    DeleteFileA(path.c_str());
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryA(folder.c_str());
+    }
+
+    std::string m_path;
+};
+
+// Another program's handle on a file, closed at the end of the scope.
+class OtherOpener final
+{
+public:
+    OtherOpener(const std::string& path, DWORD access, DWORD share, DWORD disposition)
+        : m_handle(CreateFileA(path.c_str(), access, share, nullptr, disposition,
+                               FILE_ATTRIBUTE_NORMAL, nullptr)),
+          m_error(GetLastError())
+    {
+    }
+    ~OtherOpener()
+    {
+        if (IsOpen())
+            CloseHandle(m_handle);
+    }
+    OtherOpener(const OtherOpener&) = delete;
+    OtherOpener& operator=(const OtherOpener&) = delete;
+
+    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
+    DWORD Error() const { return m_error; }
+
+private:
+    HANDLE m_handle;
+    DWORD m_error;
+};
+
+bool Exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path);
+}
+
+CMapSettings WorkedExample(const std::string& fileName)
+{
+    CMapSettings s;
+    s.m_name = "test course";
+    s.m_design = "VARNE";
+    s.m_level = 3;
+    s.m_limit = 3000;
+    s.m_width = 3;
+    s.m_height = 2;
+    s.m_size = 3;
+    s.m_type = 0;
+    s.m_fileName = fileName;
+    return s;
+}
+
+const std::string kWorkedExampleBytes =
+    "map\r\ntest course\r\nVARNE\r\n3\r\n3000\r\n3\r\n2\r\n3\r\n0\r\nbbb\r\nbbb\r\n";
+const std::string kOldContent = "old content that must survive\r\n";
+
+class WindowsWriter : public ::testing::Test
+{
+protected:
+    TemporaryFolder folder;
+    FakeMessageRoutine messages;
+    const std::string path = folder / "plan.txt";
+};
+
+TEST_F(WindowsWriter, WorkedExampleGivesItsBytesWithCrLf)
+{
+    ASSERT_EQ(kWorkedExampleBytes.size(), 56u);
+    EXPECT_EQ(WriteMapTemplate(WorkedExample(path), messages), WriteStatus::Written);
+    EXPECT_EQ(ReadBytes(path), kWorkedExampleBytes);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(WindowsWriter, LongerExistingFileIsTruncatedInPlace)
+{
+    WriteBytes(path, std::string(5000, 'z'));
+    EXPECT_EQ(WriteMapTemplate(WorkedExample(path), messages), WriteStatus::Written);
+    EXPECT_EQ(ReadBytes(path), kWorkedExampleBytes);
+}
+
+TEST_F(WindowsWriter, ReadOnlyAttributeIsRefusedAndTheFileKept)
+{
+    WriteBytes(path, kOldContent);
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    EXPECT_EQ(WriteMapTemplate(WorkedExample(path), messages), WriteStatus::OpenFailed);
+
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{kCannotOpen});
+    EXPECT_EQ(ReadBytes(path), kOldContent);
+    EXPECT_NE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+TEST_F(WindowsWriter, WhileTheWriterHoldsTheFileEveryOtherOpenIsRefused)
+{
+    platform::ExclusiveOutputFile writer;
+    ASSERT_TRUE(writer.Open(path));
+    ASSERT_TRUE(writer.Write("map\r\n", 5));
+
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    for (const DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_WRITE}}) {
+        OtherOpener other(path, access, kShareAll, OPEN_EXISTING);
+        EXPECT_FALSE(other.IsOpen()) << "access " << std::hex << access;
+        EXPECT_EQ(other.Error(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    }
+    // A second writer of the same kind is refused too, and does not empty the file.
+    platform::ExclusiveOutputFile second;
+    EXPECT_FALSE(second.Open(path));
+
+    ASSERT_TRUE(writer.Close());
+    OtherOpener afterwards(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    EXPECT_TRUE(afterwards.IsOpen());
+    EXPECT_EQ(ReadBytes(path), "map\r\n");
+}
+
+// Another program holds the file open: however it shares it, the writer gets no access, says
+// so, and leaves the content as it was.
+struct OtherHolder
+{
+    const char* label;
+    DWORD access;
+    DWORD share;
+};
+
+void PrintTo(const OtherHolder& h, std::ostream* out)
+{
+    *out << h.label;
+}
+
+class HeldByAnotherProgram : public WindowsWriter, public ::testing::WithParamInterface<OtherHolder>
+{
+};
+
+TEST_P(HeldByAnotherProgram, IsRefusedAndTheFileKept)
+{
+    WriteBytes(path, kOldContent);
+    {
+        OtherOpener holder(path, GetParam().access, GetParam().share, OPEN_EXISTING);
+        ASSERT_TRUE(holder.IsOpen()) << "error " << holder.Error();
+
+        EXPECT_EQ(WriteMapTemplate(WorkedExample(path), messages), WriteStatus::OpenFailed);
+    }
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{kCannotOpen});
+    EXPECT_EQ(ReadBytes(path), kOldContent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharingModes, HeldByAnotherProgram,
+    ::testing::Values(OtherHolder{"ReaderSharingEverything", GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+                      OtherHolder{"ReaderSharingReading", GENERIC_READ, FILE_SHARE_READ},
+                      OtherHolder{"WriterSharingEverything", GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+                      OtherHolder{"WriterSharingNothing", GENERIC_WRITE, 0}),
+    [](const ::testing::TestParamInfo<OtherHolder>& testInfo) { return testInfo.param.label; });
+
+// Names that cannot be opened: the message, and no file left behind.
+struct UnopenableName
+{
+    const char* label;
+    std::string name; // relative to the test's folder, unless it starts with "|"
+};
+
+void PrintTo(const UnopenableName& n, std::ostream* out)
+{
+    *out << n.label;
+}
+
+class UnopenableNames : public WindowsWriter, public ::testing::WithParamInterface<UnopenableName>
+{
+};
+
+TEST_P(UnopenableNames, AreRefusedWithTheMessage)
+{
+    ASSERT_TRUE(CreateDirectoryA((folder / "maps").c_str(), nullptr));
+    const std::string& name = GetParam().name;
+    const std::string full = name.empty() ? "" : name[0] == '|' ? name.substr(1) : folder / name;
+
+    EXPECT_EQ(WriteMapTemplate(WorkedExample(full), messages), WriteStatus::OpenFailed);
+
+    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{kCannotOpen});
+    EXPECT_FALSE(Exists(folder / "missing"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnopenableNames,
+                         ::testing::Values(UnopenableName{"Empty", ""},
+                                           UnopenableName{"AFolder", "maps"},
+                                           UnopenableName{"InAMissingFolder", "missing\\plan.txt"},
+                                           UnopenableName{"TheNullDevice", "|NUL"}),
+                         [](const ::testing::TestParamInfo<UnopenableName>& testInfo) {
+                             return testInfo.param.label;
+                         });
+
+} // namespace
+} // namespace tovel
