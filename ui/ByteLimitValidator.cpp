@@ -6,7 +6,11 @@ namespace tovel::ui {
 
 QString LimitInsertion(const QString& before, const QString& after, int& cursor, int maxBytes)
 {
-    if (maxBytes < 0 || after.size() <= before.size() || Local8Length(after) <= maxBytes)
+    // An edit that adds no bytes (a deletion, or a letter typed over a wider one) is never
+    // refused. Counting UTF-16 units instead would let a two-byte letter typed over a one-byte
+    // selection pass a full field's limit.
+    const int afterBytes = Local8Length(after);
+    if (maxBytes < 0 || afterBytes <= maxBytes || afterBytes <= Local8Length(before))
         return after;
 
     // The edit replaced before[prefix, before.size() - suffix) by after[prefix, insertEnd).
