@@ -244,17 +244,18 @@ void CMapDlg::PlaceCentred()
     const QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (target == nullptr)
         return;
-    move(CentredPosition(target->availableGeometry(), frameGeometry().size()));
+    m_placedOuterSize = frameGeometry().size();
+    move(CentredPosition(target->availableGeometry(), m_placedOuterSize));
 }
 
 void CMapDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // A window manager reports the frame only once the window is mapped; centre again on the
-    // outer size then, if the frame changed it.
-    const QSize before = frameGeometry().size();
-    QTimer::singleShot(0, this, [this, before] {
-        if (isVisible() && frameGeometry().size() != before)
+    // The frame is known only once the window is shown (a window manager reports it after
+    // mapping), so the placement before showing used the bare client size; centre again on the
+    // outer size if the frame changed it.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && frameGeometry().size() != m_placedOuterSize)
             PlaceCentred();
     });
 }

@@ -81,6 +81,7 @@ private:
     QPushButton* m_browseButton = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
+    QSize m_placedOuterSize; // the outer size the latest placement centred
 };
 
 } // namespace tovel::ui
