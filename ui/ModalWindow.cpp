@@ -19,8 +19,14 @@ int ExecOver(QDialog& window, QWidget* owner)
     if (disable)
         ownerWindow->setEnabled(false);
     const int result = window.exec();
-    if (disable && ownerWindow)
-        ownerWindow->setEnabled(true);
+    if (ownerWindow) {
+        if (disable)
+            ownerWindow->setEnabled(true);
+        // The owner takes the keyboard back. Window managers usually hand it back by themselves;
+        // without one (or offscreen) no window would have it, and the form would take no keys.
+        if (ownerWindow->isVisible())
+            ownerWindow->activateWindow();
+    }
     return result;
 }
 

@@ -6,8 +6,9 @@ class QWidget;
 namespace tovel::ui {
 
 // Runs window modally over owner, if any: the owner's window is disabled while it is open and
-// enabled again afterwards, and the window stays above it. The window is a top-level of its
-// own rather than a child, so disabling the owner leaves the window itself usable.
+// enabled and activated again afterwards, and the window stays above it. The window is a
+// top-level of its own rather than a child, so disabling the owner leaves the window itself
+// usable.
 int ExecOver(QDialog& window, QWidget* owner);
 
 } // namespace tovel::ui
