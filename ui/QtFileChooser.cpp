@@ -6,9 +6,39 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace tovel::ui {
 namespace {
+
+// Qt's own file dialog reads its state (last folder, history, view) from the user's shared
+// "QtProject" settings when it is built and writes it back when it is destroyed; no option turns
+// that off. The tool reads and writes no settings, so while a dialog exists the user's settings
+// path points at an empty folder of its own, removed afterwards. (Where the native format is a
+// registry, as on Windows, the path cannot be moved and this changes nothing.)
+class ScopedThrowawayUserSettings final
+{
+public:
+    ScopedThrowawayUserSettings()
+    {
+        if (m_folder.isValid())
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path());
+    }
+    ~ScopedThrowawayUserSettings()
+    {
+        if (m_folder.isValid())
+            QSettings::setPath(
+                QSettings::NativeFormat, QSettings::UserScope,
+                QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    }
+    ScopedThrowawayUserSettings(const ScopedThrowawayUserSettings&) = delete;
+    ScopedThrowawayUserSettings& operator=(const ScopedThrowawayUserSettings&) = delete;
+
+private:
+    QTemporaryDir m_folder;
+};
 
 // On the system the filter comes from, "*.*" matches every name; a glob here wants a dot.
 QStringList PatternsForModel(const QString& pattern)
@@ -68,6 +98,7 @@ void ConfigureSaveDialog(QFileDialog& dialog, const SaveFileRequest& request)
 std::optional<QString> QtFileChooser::ChooseSaveFile(QWidget* owner,
                                                      const SaveFileRequest& request)
 {
+    const ScopedThrowawayUserSettings noSettings; // outlives the dialog, which saves on exit
     QFileDialog dialog;
     ConfigureSaveDialog(dialog, request);
     if (ExecOver(dialog, owner) != QDialog::Accepted)
