@@ -1,0 +1,397 @@
+// "Brows...": the request the form makes, what a choice or a cancel does to FILE NAME, the form
+// disabled while the chooser runs; then the real save dialog: its file types, default
+// extension, the "All (*.*)" type listing names without a dot, the overwrite prompt, and that
+// it keeps nothing in the user's settings.
+
+#include "MapSettings.h"
+#include "QtFileChooser.h"
+#include "UiTestSupport.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tovel;
+using namespace tovel::test;
+
+namespace {
+
+const QString kFilter =
+    QStringLiteral("Map files(*.txt)|*.txt|Map files(*.kvt)|*.kvt|All (*.*)|*.*||");
+
+QPushButton* BrowseButton(QWidget& form)
+{
+    return form.findChild<QPushButton*>(QStringLiteral("browseButton"));
+}
+
+// The folder this run uses as the user's configuration home; see initMain().
+QTemporaryDir& ConfigHome()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+// The names the dialog's model lists in folder, sorted.
+QStringList Listed(QFileDialog& dialog, const QString& folder)
+{
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (model == nullptr)
+        return {QStringLiteral("<no model>")};
+    const QModelIndex root = model->index(folder);
+    QStringList names;
+    for (int row = 0; row < model->rowCount(root); ++row)
+        names << model->index(row, 0, root).data().toString();
+    names.sort();
+    return names;
+}
+
+void WriteFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// A folder holding a.txt, b.kvt and noext, under its canonical path as the dialog reports it.
+struct ChooserFolder
+{
+    ChooserFolder()
+    {
+        WriteFile(Path("a.txt"), "existing a\n");
+        WriteFile(Path("b.kvt"), "existing b\n");
+        WriteFile(Path("noext"), "existing noext\n");
+    }
+    QString Path(const QString& name) const { return root + QLatin1Char('/') + name; }
+
+    QTemporaryDir folder;
+    QString root = QDir(folder.path()).canonicalPath();
+};
+
+QLineEdit* DialogNameEdit(QFileDialog& dialog)
+{
+    // The dialog's own name box; its object name is the dialog's, not the form's.
+    return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+struct FormWithRealChooser
+{
+    RecordingMessageRoutine messages;
+    CountingHelpCommand help;
+    ui::QtFileChooser chooser;
+    ui::CMapDlg form{{messages, help, chooser}};
+};
+
+} // namespace
+
+class ChooserTest final : public QObject
+{
+    Q_OBJECT
+public:
+    // Before the application exists: the user's configuration home becomes a folder of this
+    // run, so that the test can see what the dialog reads and writes there and never touches
+    // the developer's own settings.
+    static void initMain() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome().path())); }
+
+private slots:
+    // The settings test runs first, before any dialog of this process has visited a folder.
+    void realChooserKeepsNothingInTheUserSettings();
+    void requestAndDisabledForm();
+    void choiceReplacesFileNameOnly();
+    void cancelLeavesFileNameAlone();
+    void chosenPathLength_data();
+    void chosenPathLength();
+    void realChooserShowsTheRequest();
+    void realChooserTakesTheTypedName_data();
+    void realChooserTakesTheTypedName();
+    void realChooserConfirmsOverwrite_data();
+    void realChooserConfirmsOverwrite();
+};
+
+void ChooserTest::realChooserKeepsNothingInTheUserSettings()
+{
+    QVERIFY(ConfigHome().isValid());
+    // Settings another Qt program left behind: a last folder the chooser must not start in, and
+    // a view it must not take over.
+    QTemporaryDir elsewhere;
+    const QString settingsPath = ConfigHome().filePath(QStringLiteral("QtProject.conf"));
+    const QByteArray planted =
+        "[FileDialog]\nlastVisited=" + QUrl::fromLocalFile(elsewhere.path()).toEncoded() +
+        "\nviewMode=List\n";
+    WriteFile(settingsPath, planted);
+
+    ChooserFolder chooserFolder;
+    FormWithRealChooser f;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        WhenShown chooser(QStringLiteral("saveFileChooser"), [&](QWidget& window) {
+            auto& dialog = static_cast<QFileDialog&>(window);
+            QVERIFY(QDir(dialog.directory()).canonicalPath() !=
+                    QDir(elsewhere.path()).canonicalPath());
+            QCOMPARE(dialog.viewMode(), QFileDialog::Detail); // its own default
+            dialog.setDirectory(chooserFolder.root);
+            DialogNameEdit(dialog)->setFocus(Qt::MouseFocusReason);
+            Type(QStringLiteral("kept"));
+            Press(Qt::Key_Return);
+        });
+        QTest::mouseClick(BrowseButton(form), Qt::LeftButton);
+        QVERIFY(chooser.Ran());
+        QCOMPARE(Field(form, "fileNameEdit")->text(), chooserFolder.Path("kept.txt"));
+        Press(Qt::Key_Escape);
+    });
+    QCOMPARE(ReadFile(settingsPath), planted);
+    QCOMPARE(QDir(ConfigHome().path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("QtProject.conf")});
+}
+
+void ChooserTest::requestAndDisabledForm()
+{
+    FormWithFakes f;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        QTest::mouseClick(BrowseButton(form), Qt::LeftButton);
+        QCOMPARE(f.chooser.calls.size(), std::size_t{1});
+        const ScriptedFileChooser::Call& first = f.chooser.calls[0];
+        QCOMPARE(first.owner.data(), static_cast<QWidget*>(&form));
+        QCOMPARE(first.request.filter, kFilter);
+        QCOMPARE(first.request.defaultExtension, QStringLiteral("txt"));
+        QVERIFY(first.request.confirmOverwrite);
+        QVERIFY(!first.ownerEnabled);
+
+        // Enabled again, the focus back on "Brows...", and the form takes keys.
+        QVERIFY(form.isEnabled());
+        QCOMPARE(FocusName(), QStringLiteral("browseButton"));
+        Press(Qt::Key_Tab);
+        QCOMPARE(FocusName(), QStringLiteral("nameEdit"));
+
+        // A second click starts afresh: the same request, whatever FILE NAME holds now.
+        TypeInto(Field(form, "fileNameEdit"), QStringLiteral("/maps/old.txt"));
+        BrowseButton(form)->setFocus(Qt::MouseFocusReason);
+        Press(Qt::Key_Space);
+        QCOMPARE(f.chooser.calls.size(), std::size_t{2});
+        QCOMPARE(f.chooser.calls[1].request.filter, kFilter);
+        QCOMPARE(f.chooser.calls[1].request.defaultExtension, QStringLiteral("txt"));
+        QVERIFY(f.chooser.calls[1].request.confirmOverwrite);
+        Press(Qt::Key_Escape);
+    });
+    QVERIFY(f.messages.shown.empty());
+}
+
+void ChooserTest::choiceReplacesFileNameOnly()
+{
+    FormWithFakes f;
+    f.chooser.answer = QStringLiteral("/maps/plan.txt");
+    const int result = RunForm(f.form, [&](ui::CMapDlg& form) {
+        TypeInto(Field(form, "fileNameEdit"), QStringLiteral("old name, longer than the new"));
+        TypeInto(Field(form, "widthEdit"), QStringLiteral("40"));
+        QTest::mouseClick(BrowseButton(form), Qt::LeftButton);
+        QCOMPARE(Field(form, "fileNameEdit")->text(), QStringLiteral("/maps/plan.txt"));
+        QCOMPARE(Field(form, "widthEdit")->text(), QStringLiteral("40"));
+        QVERIFY(form.Settings().m_fileName.empty()); // taken only on OK
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
+    });
+    QCOMPARE(result, kIdOk);
+    QCOMPARE(QString::fromStdString(f.form.Settings().m_fileName),
+             QStringLiteral("/maps/plan.txt"));
+}
+
+void ChooserTest::cancelLeavesFileNameAlone()
+{
+    FormWithFakes f; // the chooser answers nothing, as when cancelled
+    const int result = RunForm(f.form, [&](ui::CMapDlg& form) {
+        TypeInto(Field(form, "fileNameEdit"), QStringLiteral("keep.txt"));
+        QTest::mouseClick(BrowseButton(form), Qt::LeftButton);
+        QCOMPARE(f.chooser.calls.size(), std::size_t{1});
+        QCOMPARE(Field(form, "fileNameEdit")->text(), QStringLiteral("keep.txt"));
+        QVERIFY(form.Settings().m_fileName.empty());
+        QCOMPARE(FocusName(), QStringLiteral("browseButton"));
+        QVERIFY(form.isEnabled());
+        Press(Qt::Key_Left);
+        Press(Qt::Key_Return);
+    });
+    QCOMPARE(result, kIdOk);
+    QCOMPARE(QString::fromStdString(f.form.Settings().m_fileName), QStringLiteral("keep.txt"));
+    QVERIFY(f.messages.shown.empty());
+}
+
+void ChooserTest::chosenPathLength_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("taken");
+
+    const auto path = [](int bytes, const QString& end = QString()) {
+        const QString start = QStringLiteral("/maps/");
+        const int endBytes = static_cast<int>(end.toUtf8().size());
+        return start + QString(bytes - start.size() - endBytes, QLatin1Char('p')) + end;
+    };
+    const QString twoByte = QStringLiteral("\u00e9");
+    QTest::newRow("259 bytes") << path(259) << true;
+    QTest::newRow("260 bytes") << path(260) << false;
+    QTest::newRow("259 bytes ending in a two-byte letter") << path(259, twoByte) << true;
+    QTest::newRow("260 bytes in 259 letters") << path(260, twoByte) << false;
+}
+
+void ChooserTest::chosenPathLength()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, taken);
+    FormWithFakes f;
+    f.chooser.answer = chosen;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        TypeInto(Field(form, "fileNameEdit"), QStringLiteral("old.txt"));
+        QTest::mouseClick(BrowseButton(form), Qt::LeftButton);
+        QCOMPARE(Field(form, "fileNameEdit")->text(), taken ? chosen : QStringLiteral("old.txt"));
+        Press(Qt::Key_Escape);
+    });
+    QVERIFY(f.messages.shown.empty());
+}
+
+void ChooserTest::realChooserShowsTheRequest()
+{
+    ChooserFolder chooserFolder;
+    FormWithRealChooser f;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        TypeInto(Field(form, "fileNameEdit"), chooserFolder.Path("a.txt"));
+        const QStringList expectedTypes = {QStringLiteral("Map files(*.txt)"),
+                                           QStringLiteral("Map files(*.kvt)"),
+                                           QStringLiteral("All (*.*)")};
+        auto verifyFreshDialog = [&](QFileDialog& dialog) {
+            QCOMPARE(dialog.nameFilters(), expectedTypes);
+            QCOMPARE(dialog.selectedNameFilter(), expectedTypes.first());
+            QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
+            QCOMPARE(dialog.defaultSuffix(), QStringLiteral("txt"));
+            QVERIFY(!dialog.testOption(QFileDialog::DontConfirmOverwrite));
+            QCOMPARE(DialogNameEdit(dialog)->text(), QString()); // not FILE NAME's text
+            QVERIFY(!form.isEnabled());
+        };
+
+        WhenShown first(QStringLiteral("saveFileChooser"), [&](QWidget& window) {
+            auto& dialog = static_cast<QFileDialog&>(window);
+            verifyFreshDialog(dialog);
+            if (QTest::currentTestFailed())
+                return;
+            dialog.setDirectory(chooserFolder.root);
+            QVERIFY(QTest::qWaitFor([&] {
+                return Listed(dialog, chooserFolder.root).contains(QLatin1String("a.txt"));
+            }));
+            QCOMPARE(Listed(dialog, chooserFolder.root), QStringList{QStringLiteral("a.txt")});
+
+            // The last type, chosen with the keyboard, lists names without a dot too.
+            auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types != nullptr);
+            types->setFocus(Qt::TabFocusReason);
+            Press(Qt::Key_End);
+            QCOMPARE(dialog.selectedNameFilter(), expectedTypes.last());
+            const QStringList all = {QStringLiteral("a.txt"), QStringLiteral("b.kvt"),
+                                     QStringLiteral("noext")};
+            QVERIFY(QTest::qWaitFor([&] { return Listed(dialog, chooserFolder.root) == all; }));
+            Press(Qt::Key_Escape);
+        });
+        QTest::mouseClick(BrowseButton(form), Qt::LeftButton);
+        QVERIFY(first.Ran());
+        QCOMPARE(Field(form, "fileNameEdit")->text(), chooserFolder.Path("a.txt"));
+        QVERIFY(form.isEnabled());
+        // The form is activated again through a queued window-system event.
+        QTRY_COMPARE(FocusName(), QStringLiteral("browseButton"));
+
+        // The next opening starts afresh: first type, empty name.
+        WhenShown second(QStringLiteral("saveFileChooser"), [&](QWidget& window) {
+            verifyFreshDialog(static_cast<QFileDialog&>(window));
+            Press(Qt::Key_Escape);
+        });
+        Press(Qt::Key_Space);
+        QVERIFY(second.Ran());
+        Press(Qt::Key_Escape);
+    });
+}
+
+void ChooserTest::realChooserTakesTheTypedName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosenName");
+    // clang-format off
+    QTest::newRow("no extension gets txt") << "plan" << "plan.txt";
+    QTest::newRow("own extension kept") << "plan.kvt" << "plan.kvt";
+    // clang-format on
+}
+
+void ChooserTest::realChooserTakesTheTypedName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, chosenName);
+    ChooserFolder chooserFolder;
+    FormWithRealChooser f;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        WhenShown chooser(QStringLiteral("saveFileChooser"), [&](QWidget& window) {
+            auto& dialog = static_cast<QFileDialog&>(window);
+            dialog.setDirectory(chooserFolder.root);
+            DialogNameEdit(dialog)->setFocus(Qt::MouseFocusReason);
+            Type(typed);
+            Press(Qt::Key_Return);
+        });
+        QTest::mouseClick(BrowseButton(form), Qt::LeftButton);
+        QVERIFY(chooser.Ran());
+        QCOMPARE(Field(form, "fileNameEdit")->text(), chooserFolder.Path(chosenName));
+        Press(Qt::Key_Escape);
+    });
+    QVERIFY(!QFile::exists(chooserFolder.Path(chosenName)));
+}
+
+void ChooserTest::realChooserConfirmsOverwrite_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("replace") << true;
+    QTest::newRow("decline, then cancel") << false;
+}
+
+void ChooserTest::realChooserConfirmsOverwrite()
+{
+    QFETCH(bool, replace);
+    ChooserFolder chooserFolder;
+    FormWithRealChooser f;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        TypeInto(Field(form, "fileNameEdit"), QStringLiteral("before.txt"));
+        WhenShown chooser(QStringLiteral("saveFileChooser"), [&](QWidget& window) {
+            auto& dialog = static_cast<QFileDialog&>(window);
+            dialog.setDirectory(chooserFolder.root);
+            DialogNameEdit(dialog)->setFocus(Qt::MouseFocusReason);
+            Type(QStringLiteral("a.txt"));
+            WhenShown prompt(
+                [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                [&](QWidget& promptWindow) {
+                    auto& box = static_cast<QMessageBox&>(promptWindow);
+                    QVERIFY(box.text().contains(QLatin1String("a.txt")));
+                    QAbstractButton* answer =
+                        box.button(replace ? QMessageBox::Yes : QMessageBox::No);
+                    QVERIFY(answer != nullptr);
+                    QTest::mouseClick(answer, Qt::LeftButton);
+                });
+            Press(Qt::Key_Return);
+            QVERIFY(prompt.Ran());
+            QCOMPARE(dialog.isVisible(), !replace);
+            if (dialog.isVisible()) {
+                // The dialog's own prompt does not hand the focus back offscreen.
+                dialog.activateWindow();
+                Press(Qt::Key_Escape);
+            }
+        });
+        QTest::mouseClick(BrowseButton(form), Qt::LeftButton);
+        QVERIFY(chooser.Ran());
+        QCOMPARE(Field(form, "fileNameEdit")->text(),
+                 replace ? chooserFolder.Path("a.txt") : QStringLiteral("before.txt"));
+        Press(Qt::Key_Escape);
+    });
+    // Choosing a file opens nothing: it is written only after the form's OK.
+    QCOMPARE(ReadFile(chooserFolder.Path("a.txt")), QByteArray("existing a\n"));
+}
+
+QTEST_MAIN(ChooserTest)
+#include "ChooserTest.moc"

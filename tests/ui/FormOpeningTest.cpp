@@ -1,0 +1,117 @@
+// The form as it opens: the record's defaults in the fields, the focus on FILE NAME, centred on
+// the screen's work area, and its frame: title, fixed size, buttons and icon.
+
+#include "FormGeometry.h"
+#include "UiTestSupport.h"
+
+#include <QScreen>
+#include <QtTest>
+
+using namespace tovel;
+using namespace tovel::test;
+
+class FormOpeningTest final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void showsTheDefaults_data();
+    void showsTheDefaults();
+    void focusesFileNameWithWholeTextSelected();
+    void standsCentredOnTheWorkArea();
+    void hasFixedFrameTitleAndIcon();
+};
+
+void FormOpeningTest::showsTheDefaults_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    // clang-format off
+    QTest::newRow("FILE NAME") << "fileNameEdit" << "";
+    QTest::newRow("NAME") << "nameEdit" << "test course";
+    QTest::newRow("DESIGN") << "designEdit" << "VARNE";
+    QTest::newRow("LEVEL") << "levelEdit" << "3";
+    QTest::newRow("LIMIT") << "limitEdit" << "3000";
+    QTest::newRow("WIDTH") << "widthEdit" << "30";
+    QTest::newRow("HEIGHT") << "heightEdit" << "30";
+    QTest::newRow("SIZE") << "sizeEdit" << "3";
+    QTest::newRow("TYPE") << "typeEdit" << "0";
+    // clang-format on
+}
+
+void FormOpeningTest::showsTheDefaults()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    FormWithFakes f;
+    const int result = RunForm(f.form, [&](ui::CMapDlg& form) {
+        QLineEdit* edit = form.findChild<QLineEdit*>(field);
+        QVERIFY(edit != nullptr);
+        QCOMPARE(edit->text(), text);
+        Press(Qt::Key_Escape);
+    });
+    QCOMPARE(result, kIdCancel);
+}
+
+void FormOpeningTest::focusesFileNameWithWholeTextSelected()
+{
+    FormWithFakes f;
+    const int result = RunForm(f.form, [](ui::CMapDlg& form) {
+        QCOMPARE(FocusName(), QStringLiteral("fileNameEdit"));
+        QVERIFY(WholeTextSelected(Field(form, "fileNameEdit")));
+        Press(Qt::Key_Escape);
+    });
+    QCOMPARE(result, kIdCancel);
+    QVERIFY(f.messages.shown.empty());
+}
+
+void FormOpeningTest::standsCentredOnTheWorkArea()
+{
+    FormWithFakes f;
+    RunForm(f.form, [](ui::CMapDlg& form) {
+        QVERIFY(form.screen() != nullptr);
+        const QRect area = form.screen()->availableGeometry();
+        const QRect frame = form.frameGeometry();
+        QCOMPARE(frame.topLeft(), ui::CentredPosition(area, frame.size()));
+        // Independently of the rule's own arithmetic: the centres meet within a pixel.
+        QVERIFY2(qAbs(frame.center().x() - area.center().x()) <= 1 &&
+                     qAbs(frame.center().y() - area.center().y()) <= 1,
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4 in area %5,%6 %7x%8")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(area.x())
+                                .arg(area.y())
+                                .arg(area.width())
+                                .arg(area.height())));
+        Press(Qt::Key_Escape);
+    });
+}
+
+void FormOpeningTest::hasFixedFrameTitleAndIcon()
+{
+    FormWithFakes f;
+    RunForm(f.form, [](ui::CMapDlg& form) {
+        QCOMPARE(form.windowTitle(), QStringLiteral("tovel"));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        QCOMPARE(form.size(), form.minimumSize());
+
+        const Qt::WindowFlags flags = form.windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
+
+        // The form's own icon, not one inherited from the application.
+        QVERIFY(form.testAttribute(Qt::WA_SetWindowIcon));
+        const QList<QSize> sizes = form.windowIcon().availableSizes();
+        QVERIFY(sizes.contains(QSize(32, 32)));
+        QVERIFY(sizes.contains(QSize(16, 16)));
+        Press(Qt::Key_Escape);
+    });
+}
+
+QTEST_MAIN(FormOpeningTest)
+#include "FormOpeningTest.moc"

@@ -1,0 +1,108 @@
+// The form's geometry rules, without a window: centring on the work area with its clamping,
+// dialog units to pixels, and the place of the icon in a minimised window.
+
+#include "FormGeometry.h"
+
+#include <QtTest>
+
+using tovel::ui::CentredPosition;
+using tovel::ui::DialogBaseUnits;
+using tovel::ui::DialogUnitsToPixels;
+using tovel::ui::IconPosition;
+
+class GeometryTest final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void centredPosition_data();
+    void centredPosition();
+    void dialogUnitsToPixels_data();
+    void dialogUnitsToPixels();
+    void iconPosition_data();
+    void iconPosition();
+};
+
+void GeometryTest::centredPosition_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QSize>("outerSize");
+    QTest::addColumn<QPoint>("topLeft");
+
+    QTest::newRow("plain screen") << QRect(0, 0, 800, 600) << QSize(300, 200) << QPoint(250, 200);
+    QTest::newRow("odd sizes truncate")
+        << QRect(0, 0, 801, 601) << QSize(301, 201) << QPoint(250, 200);
+    QTest::newRow("bar along the top")
+        << QRect(0, 30, 1920, 1050) << QSize(400, 500) << QPoint(760, 305);
+    QTest::newRow("screen left of the primary")
+        << QRect(-1280, 0, 1280, 1024) << QSize(300, 200) << QPoint(-790, 412);
+    // (-1280 + 1) / 2 truncates towards zero to -639, where flooring would give -640.
+    QTest::newRow("negative odd sum truncates towards zero")
+        << QRect(-1280, 0, 1281, 1024) << QSize(300, 200) << QPoint(-789, 412);
+    QTest::newRow("exactly as large as the area")
+        << QRect(0, 0, 800, 600) << QSize(800, 600) << QPoint(0, 0);
+    QTest::newRow("larger than the area keeps its top-left corner inside")
+        << QRect(0, 0, 800, 600) << QSize(1000, 700) << QPoint(0, 0);
+    QTest::newRow("larger than an offset area")
+        << QRect(100, 50, 800, 600) << QSize(1000, 700) << QPoint(100, 50);
+    // The centre truncates to -640, so the form would stick out on the right by one pixel; the
+    // right edge pulls it back.
+    QTest::newRow("right edge pulls back")
+        << QRect(-1281, -601, 1281, 601) << QSize(1281, 601) << QPoint(-1281, -601);
+}
+
+void GeometryTest::centredPosition()
+{
+    QFETCH(QRect, area);
+    QFETCH(QSize, outerSize);
+    QFETCH(QPoint, topLeft);
+    QCOMPARE(CentredPosition(area, outerSize), topLeft);
+}
+
+void GeometryTest::dialogUnitsToPixels_data()
+{
+    QTest::addColumn<int>("charWidth");
+    QTest::addColumn<int>("charHeight");
+    QTest::addColumn<QRect>("dialogUnits");
+    QTest::addColumn<QRect>("pixels");
+
+    // A quarter of the character width across, an eighth of its height down, rounded.
+    QTest::newRow("font 6 x 13, FILE NAME field")
+        << 6 << 13 << QRect(60, 10, 75, 13) << QRect(90, 16, 113, 21);
+    QTest::newRow("font 8 x 16, whole client area")
+        << 8 << 16 << QRect(0, 0, 187, 218) << QRect(0, 0, 374, 436);
+    QTest::newRow("font 7 x 15, OK button")
+        << 7 << 15 << QRect(70, 190, 50, 14) << QRect(123, 356, 88, 26);
+}
+
+void GeometryTest::dialogUnitsToPixels()
+{
+    QFETCH(int, charWidth);
+    QFETCH(int, charHeight);
+    QFETCH(QRect, dialogUnits);
+    QFETCH(QRect, pixels);
+    QCOMPARE(DialogUnitsToPixels(dialogUnits, DialogBaseUnits{charWidth, charHeight}), pixels);
+}
+
+void GeometryTest::iconPosition_data()
+{
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QSize>("icon");
+    QTest::addColumn<QPoint>("position");
+
+    QTest::newRow("centred with room") << QSize(36, 36) << QSize(32, 32) << QPoint(2, 2);
+    QTest::newRow("one pixel short rounds to zero, not -1")
+        << QSize(30, 36) << QSize(32, 32) << QPoint(0, 2);
+    QTest::newRow("much smaller truncates towards zero")
+        << QSize(20, 20) << QSize(32, 32) << QPoint(-5, -5);
+}
+
+void GeometryTest::iconPosition()
+{
+    QFETCH(QSize, client);
+    QFETCH(QSize, icon);
+    QFETCH(QPoint, position);
+    QCOMPARE(IconPosition(client, icon), position);
+}
+
+QTEST_APPLESS_MAIN(GeometryTest)
+#include "GeometryTest.moc"
