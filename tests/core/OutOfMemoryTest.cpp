@@ -115,27 +115,26 @@ TEST_F(WriterOutOfMemory, NoOutputBufferMeansFileCannotOpenAndAnUntouchedFile)
     EXPECT_FALSE(std::filesystem::exists(dir / "new.txt"));
 }
 
-TEST_F(WriterOutOfMemory, NoMemoryForARowStopsTheWriteAndSaysWhy)
+TEST_F(WriterOutOfMemory, RowsNeedNoMemoryOfTheirOwn)
 {
+    // Once the output buffer exists the writer allocates nothing that grows with the grid, so a
+    // file that has been emptied is always completed.
     CMapSettings settings;
     settings.m_fileName = dir / "plan.txt";
-    settings.m_width = 5000; // a row needs more than 4 KiB, nothing else in the writer does
+    settings.m_width = 5000;
     settings.m_height = 2;
 
-    WriteStatus status = WriteStatus::Written;
+    WriteStatus status = WriteStatus::OpenFailed;
     {
-        ScopedAllocationFailure noRow(4096, 8192);
+        ScopedAllocationFailure noRowSizedMemory(4096, kOutputBufferSize);
         status = WriteMapTemplate(settings, messages);
     }
 
-    EXPECT_EQ(status, WriteStatus::WriteFailed);
-    EXPECT_EQ(messages.shown,
-              (std::vector<ShownMessage>{{"File cannot Write!\nOut of memory.", kMbOk, 0}}));
-    const std::string header =
-        "map\r\ntest course\r\nVARNE\r\n3\r\n3000\r\n5000\r\n2\r\n3\r\n0\r\n";
-    const std::string written = ReadWholeFile(dir / "plan.txt");
-    EXPECT_EQ(header.substr(0, written.size()), written)
-        << "only a beginning of the file may be there";
+    EXPECT_EQ(status, WriteStatus::Written);
+    EXPECT_TRUE(messages.shown.empty());
+    const std::string row = std::string(5000, 'b') + "\r\n";
+    EXPECT_EQ(ReadWholeFile(dir / "plan.txt"),
+              "map\r\ntest course\r\nVARNE\r\n3\r\n3000\r\n5000\r\n2\r\n3\r\n0\r\n" + row + row);
 }
 
 } // namespace
