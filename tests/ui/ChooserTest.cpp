@@ -86,7 +86,7 @@ QLineEdit* DialogNameEdit(QFileDialog& dialog)
 
 struct FormWithRealChooser
 {
-    RecordingMessageRoutine messages;
+    FakeMessageRoutine messages;
     CountingHelpCommand help;
     ui::QtFileChooser chooser;
     ui::CMapDlg form{{messages, help, chooser}};

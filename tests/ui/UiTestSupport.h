@@ -3,6 +3,7 @@
 // fakes around it, and a way to act from inside a modal window's own event loop with real key
 // events.
 
+#include "FakeMessageRoutine.h"
 #include "MapDlg.h"
 #include "MessageBox.h"
 #include "Seams.h"
@@ -22,26 +23,6 @@
 #include <vector>
 
 namespace tovel::test {
-
-struct ShownMessage
-{
-    std::string text;
-    unsigned type = 0;
-    unsigned helpId = 0;
-};
-
-// Shows nothing; remembers every message and answers OK.
-class RecordingMessageRoutine final : public IMessageRoutine
-{
-public:
-    int DoMessageBox(std::string_view text, unsigned type, unsigned helpId) override
-    {
-        shown.push_back({std::string(text), type, helpId});
-        return kIdOk;
-    }
-
-    std::vector<ShownMessage> shown;
-};
 
 class CountingHelpCommand final : public ui::IHelpCommand
 {
@@ -77,7 +58,7 @@ public:
 // The form with fakes for everything around it.
 struct FormWithFakes
 {
-    RecordingMessageRoutine messages;
+    FakeMessageRoutine messages;
     CountingHelpCommand help;
     ScriptedFileChooser chooser;
     ui::CMapDlg form{{messages, help, chooser}};
