@@ -10,8 +10,8 @@ namespace {
 
 struct PathParts
 {
-    std::size_t nameStart = 0;                   // first byte of the file name
-    std::size_t extension = std::string::npos;   // its last ".", if any
+    std::size_t nameStart = 0;                 // first byte of the file name
+    std::size_t extension = std::string::npos; // its last ".", if any
 };
 
 // Reads the path character by character, so that the second byte of a two-byte character is

@@ -58,10 +58,10 @@ void DDV_MinMaxInt(CDataExchange& dx, std::int32_t value, std::int32_t minValue,
     if (!dx.m_bSaveAndValidate)
         return;
     if (value < minValue || value > maxValue) {
-        AfxMessageBox(dx.Messages(),
-                      FillMessage(strings::kParseIntRange, FormatInteger(minValue),
-                                  FormatInteger(maxValue)),
-                      kMbIconExclamation, strings::kParseIntRangeId);
+        AfxMessageBox(
+            dx.Messages(),
+            FillMessage(strings::kParseIntRange, FormatInteger(minValue), FormatInteger(maxValue)),
+            kMbIconExclamation, strings::kParseIntRangeId);
         dx.Fail();
     }
 }
@@ -79,8 +79,7 @@ bool UpdateData(IExchangeFields& fields, IMessageRoutine& messages, bool saveAnd
         AfxMessageBox(messages, strings::kOutOfMemory, kMbIconExclamation);
     } catch (const CDisplayableError& error) {
         const std::string_view text = error.what();
-        AfxMessageBox(messages, text.empty() ? strings::kInternalError : text,
-                      kMbIconExclamation);
+        AfxMessageBox(messages, text.empty() ? strings::kInternalError : text, kMbIconExclamation);
     } catch (...) {
         AfxMessageBox(messages, strings::kInternalError, kMbIconExclamation);
     }

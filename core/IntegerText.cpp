@@ -5,14 +5,20 @@
 namespace tovel {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 bool IsWhiteSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -65,6 +71,9 @@ std::optional<std::int32_t> ParseIntegerText(std::string_view text)
     return value;
 }
 
-std::string FormatInteger(std::int32_t value) { return std::to_string(value); }
+std::string FormatInteger(std::int32_t value)
+{
+    return std::to_string(value);
+}
 
 } // namespace tovel

@@ -9,8 +9,8 @@ namespace tovel {
 bool operator==(const CMapSettings& a, const CMapSettings& b)
 {
     const auto tie = [](const CMapSettings& s) {
-        return std::tie(s.m_design, s.m_height, s.m_level, s.m_limit, s.m_name, s.m_width,
-                        s.m_size, s.m_type, s.m_fileName);
+        return std::tie(s.m_design, s.m_height, s.m_level, s.m_limit, s.m_name, s.m_width, s.m_size,
+                        s.m_type, s.m_fileName);
     };
     return tie(a) == tie(b);
 }

@@ -4,8 +4,8 @@
 // that the layout can be checked without a display.
 
 #include <array>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 namespace tovel::form {
 

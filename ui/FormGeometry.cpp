@@ -29,7 +29,8 @@ DialogBaseUnits BaseUnitsOf(const QFont& font)
 
 QRect DialogUnitsToPixels(const QRect& dialogUnits, DialogBaseUnits base)
 {
-    return QRect(Scale(dialogUnits.x(), base.charWidth, 4), Scale(dialogUnits.y(), base.charHeight, 8),
+    return QRect(Scale(dialogUnits.x(), base.charWidth, 4),
+                 Scale(dialogUnits.y(), base.charHeight, 8),
                  Scale(dialogUnits.width(), base.charWidth, 4),
                  Scale(dialogUnits.height(), base.charHeight, 8));
 }

@@ -14,8 +14,7 @@ QString HelpViewerText(const QString& helpFile, unsigned topic)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QStringLiteral("Cannot find the help file\n%1\n\nRequested topic: %2.")
             .arg(helpFile, topicText);
-    return QStringLiteral("Topic %1\n\n%2")
-        .arg(topicText, QString::fromLocal8Bit(file.readAll()));
+    return QStringLiteral("Topic %1\n\n%2").arg(topicText, QString::fromLocal8Bit(file.readAll()));
 }
 
 HelpViewer::~HelpViewer()

@@ -106,8 +106,8 @@ CMapDlg::CMapDlg(MapDlgServices services, QWidget* parent)
         }
         }
         widget->setObjectName(FromLocal8(control.objectName));
-        widget->setGeometry(DialogUnitsToPixels(
-            QRect(control.x, control.y, control.width, control.height), base));
+        widget->setGeometry(
+            DialogUnitsToPixels(QRect(control.x, control.y, control.width, control.height), base));
         if (control.kind != form::ControlKind::Label && groupIndex < m_group.size())
             m_group[groupIndex++] = widget;
     }
@@ -116,8 +116,8 @@ CMapDlg::CMapDlg(MapDlgServices services, QWidget* parent)
     for (const auto& [fieldId, label] : form::kFieldLabels)
         FieldById(fieldId)->setAccessibleName(FromLocal8(label));
 
-    setFixedSize(DialogUnitsToPixels(QRect(0, 0, form::kClientWidth, form::kClientHeight), base)
-                     .size());
+    setFixedSize(
+        DialogUnitsToPixels(QRect(0, 0, form::kClientWidth, form::kClientHeight), base).size());
 
     connect(m_okButton, &QPushButton::clicked, this, &CMapDlg::OnOK);
     connect(m_cancelButton, &QPushButton::clicked, this, &CMapDlg::OnCancel);
@@ -151,7 +151,10 @@ bool CMapDlg::UpdateData(bool saveAndValidate)
                              [this](CDataExchange& dx) { DoDataExchange(dx); });
 }
 
-void CMapDlg::DoDataExchange(CDataExchange& dx) { ExchangeMapSettings(dx, m_settings); }
+void CMapDlg::DoDataExchange(CDataExchange& dx)
+{
+    ExchangeMapSettings(dx, m_settings);
+}
 
 void CMapDlg::OnOK()
 {
@@ -159,7 +162,10 @@ void CMapDlg::OnOK()
         EndDialog(kIdOk);
 }
 
-void CMapDlg::OnCancel() { EndDialog(kIdCancel); }
+void CMapDlg::OnCancel()
+{
+    EndDialog(kIdCancel);
+}
 
 void CMapDlg::OnBrowse()
 {
@@ -167,9 +173,8 @@ void CMapDlg::OnBrowse()
     const bool disable = isEnabled();
     if (disable)
         setEnabled(false);
-    const std::optional<QString> chosen =
-        m_services.chooser.ChooseSaveFile(this, {FromLocal8(kMapFileFilter),
-                                                 FromLocal8(kMapFileDefaultExtension), true});
+    const std::optional<QString> chosen = m_services.chooser.ChooseSaveFile(
+        this, {FromLocal8(kMapFileFilter), FromLocal8(kMapFileDefaultExtension), true});
     if (disable)
         setEnabled(true);
     if (focused)
@@ -180,7 +185,10 @@ void CMapDlg::OnBrowse()
         FieldById(field::kFileName)->setText(*chosen);
 }
 
-void CMapDlg::OnHelpKey() { m_services.help.OnHelp(); }
+void CMapDlg::OnHelpKey()
+{
+    m_services.help.OnHelp();
+}
 
 void CMapDlg::keyPressEvent(QKeyEvent* event)
 {
@@ -266,7 +274,10 @@ QLineEdit* CMapDlg::FieldById(int fieldId) const
     return index < m_fields.size() ? m_fields[index] : nullptr;
 }
 
-std::string CMapDlg::FieldText(int fieldId) const { return ToLocal8(FieldById(fieldId)->text()); }
+std::string CMapDlg::FieldText(int fieldId) const
+{
+    return ToLocal8(FieldById(fieldId)->text());
+}
 
 void CMapDlg::SetFieldText(int fieldId, const std::string& text)
 {

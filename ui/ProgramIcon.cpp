@@ -4,7 +4,10 @@
 #include <QPixmap>
 
 // The resources live in this static library, so they must be registered by hand.
-static void RegisterProgramResources() { Q_INIT_RESOURCE(tovel); }
+static void RegisterProgramResources()
+{
+    Q_INIT_RESOURCE(tovel);
+}
 
 namespace tovel::ui {
 namespace {

@@ -95,8 +95,7 @@ void ConfigureSaveDialog(QFileDialog& dialog, const SaveFileRequest& request)
     applyPatterns(dialog.selectedNameFilter());
 }
 
-std::optional<QString> QtFileChooser::ChooseSaveFile(QWidget* owner,
-                                                     const SaveFileRequest& request)
+std::optional<QString> QtFileChooser::ChooseSaveFile(QWidget* owner, const SaveFileRequest& request)
 {
     const ScopedThrowawayUserSettings noSettings; // outlives the dialog, which saves on exit
     QFileDialog dialog;

@@ -49,7 +49,8 @@ class IFileChooser
 {
 public:
     virtual ~IFileChooser() = default;
-    virtual std::optional<QString> ChooseSaveFile(QWidget* owner, const SaveFileRequest& request) = 0;
+    virtual std::optional<QString> ChooseSaveFile(QWidget* owner,
+                                                  const SaveFileRequest& request) = 0;
 };
 
 } // namespace tovel::ui

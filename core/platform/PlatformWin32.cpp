@@ -55,7 +55,10 @@ ExclusiveOutputFile::~ExclusiveOutputFile()
         CloseHandle(m_handle);
 }
 
-bool ExclusiveOutputFile::IsOpen() const { return m_handle != nullptr; }
+bool ExclusiveOutputFile::IsOpen() const
+{
+    return m_handle != nullptr;
+}
 
 void ExclusiveOutputFile::Fail(int systemError)
 {
@@ -122,6 +125,9 @@ bool ExclusiveOutputFile::Close()
     return true;
 }
 
-bool IsLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != FALSE; }
+bool IsLeadByte(unsigned char c)
+{
+    return IsDBCSLeadByte(c) != FALSE;
+}
 
 } // namespace tovel::platform
