@@ -13,6 +13,12 @@ probe=$(realpath "$3")
 # A genuinely full disk is a small tmpfs, mounted in a mount namespace of this case's own so
 # that nothing outside sees it and it goes away with the case.
 if [ "$fault_case" = disk-full-later-write ] && [ -z "${TOVEL_PRIVATE_MOUNTS:-}" ]; then
+    # Inside a chroot whose root is no mount point the namespace cannot be made private, and a
+    # tmpfs mounted there could show outside; the case is skipped rather than risk that.
+    if ! unshare --mount --propagation private true 2>/dev/null; then
+        echo "SKIP: no private mount namespace here (is this a chroot?)"
+        exit 77
+    fi
     exec unshare --mount --propagation private env TOVEL_PRIVATE_MOUNTS=1 \
         bash "$0" "$@"
 fi
