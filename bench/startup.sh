@@ -36,23 +36,18 @@ minimal=$(realpath "$minimal")
 probe=$(realpath "$probe")
 
 work=$(mktemp -d)
-xvfb_pid=""
+XVFB_PID=""
 cleanup() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
     fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-mkfifo "$work/display"
-# -noreset: the server would otherwise reset, and refuse connections meanwhile, each time the
-# last client of a run disconnects.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 10 display_number <"$work/display"
-export DISPLAY=":$display_number"
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/private-xvfb.sh"
+start_private_xvfb "$work" || { echo "Xvfb did not start" >&2; exit 2; }
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"

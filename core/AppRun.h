@@ -2,6 +2,7 @@
 // The pure parts of the run sequence: names derived from the executable's path, the help
 // topic rule, and the one pass from the form to the file.
 
+#include "FormTemplate.h"
 #include "MapSettings.h"
 
 #include <optional>
@@ -20,9 +21,8 @@ std::string ProgramNameFromPath(std::string_view executablePath);
 std::string HelpFilePathFromPath(std::string_view executablePath);
 
 inline constexpr unsigned kIdHelpCommand = 0xE146;
-inline constexpr unsigned kFormTemplateId = 102;
 inline constexpr unsigned kHelpContextDialogBase = 0x20000;
-inline constexpr unsigned kFormHelpTopic = kHelpContextDialogBase + kFormTemplateId; // 0x20066
+inline constexpr unsigned kFormHelpTopic = kHelpContextDialogBase + form::kTemplateId; // 0x20066
 
 // The topic the help command asks for: that of an open message box, else the form's own.
 // Nothing while the "Failed to launch help." box itself is open.

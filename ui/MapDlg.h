@@ -5,6 +5,7 @@
 
 #include "AppRun.h"
 #include "DataExchange.h"
+#include "FormTemplate.h"
 #include "MapSettings.h"
 #include "Seams.h"
 
@@ -75,7 +76,7 @@ private:
     MapDlgServices m_services;
     CMapSettings m_settings;
     QIcon m_hIcon;
-    std::array<QWidget*, 12> m_group{}; // the first group, in template order
+    std::array<QWidget*, form::kFirstGroupSize> m_group{}; // the first group, in template order
     std::array<QLineEdit*, 9> m_fields{};
     std::array<ByteLimitValidator*, 9> m_limits{};
     QPushButton* m_browseButton = nullptr;

@@ -14,16 +14,11 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-# Starts Xvfb on a display number it picks itself and exports DISPLAY. -noreset keeps the
-# server from resetting between the programs that one script starts.
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/private-xvfb.sh"
+
+# A private display with a runtime folder of its own, for Qt's xcb platform.
 start_xvfb() {
-    local fifo="$E2E_WORK/display"
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
-    XVFB_PID=$!
-    local number
-    read -r -t 10 number <"$fifo"
-    export DISPLAY=":$number"
+    start_private_xvfb "$E2E_WORK" || fail "Xvfb did not start"
     unset QT_QPA_PLATFORM
     export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
     mkdir -m 700 -p "$XDG_RUNTIME_DIR"

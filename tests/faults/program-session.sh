@@ -39,14 +39,10 @@ fail() {
     exit 1
 }
 
-# Starts Xvfb on a display number it picks itself and exports DISPLAY.
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/private-xvfb.sh"
+
 start_xvfb() {
-    local fifo="$WORK/display" number
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-    XVFB_PID=$!
-    read -r -t 10 number <"$fifo" || fail "Xvfb did not start"
-    export DISPLAY=":$number"
+    start_private_xvfb "$WORK" || fail "Xvfb did not start"
 }
 
 # The visible top-level windows titled exactly "tovel": the form, or a message box.
