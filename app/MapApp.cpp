@@ -34,33 +34,12 @@ public:
     ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;
 };
 
-// The form as the run sequence sees it: while it runs it is the main window; once its window
-// is gone there is none, so later messages have no owner.
-class MainWindowForm final : public IMapForm
-{
-public:
-    MainWindowForm(ui::CMapDlg& form, QPointer<QWidget>& mainWnd, ui::CMapDlg*& current)
-        : m_form(form), m_mainWnd(mainWnd), m_current(current)
-    {
-    }
-
-    int DoModal() override
-    {
-        m_mainWnd = &m_form;
-        m_current = &m_form;
-        const int result = m_form.DoModal();
-        m_mainWnd = nullptr;
-        return result;
-    }
-    const CMapSettings& Settings() const override { return m_form.Settings(); }
-
-private:
-    ui::CMapDlg& m_form;
-    QPointer<QWidget>& m_mainWnd;
-    ui::CMapDlg*& m_current;
-};
-
 } // namespace
+
+ui::CMapDlg* CMapApp::Form() const
+{
+    return qobject_cast<ui::CMapDlg*>(m_mainWnd.data());
+}
 
 CMapApp::CMapApp(const std::string& executablePath, AppServices services)
     : m_programName(ProgramNameFromPath(executablePath)),
@@ -71,10 +50,14 @@ CMapApp::CMapApp(const std::string& executablePath, AppServices services)
 int CMapApp::InitInstance()
 {
     ui::CMapDlg form({*this, *this, m_services.chooser});
-    MainWindowForm run(form, m_mainWnd, m_form);
-    const int status = RunMapTemplateSession(run, *this);
-    m_form = nullptr;
-    return status;
+    int result = 0;
+    {
+        // While its window exists the form is the main window; once it has closed there is
+        // none, so the writer's messages have no owner.
+        const ScopedValue<QPointer<QWidget>> mainWindow(m_mainWnd, &form);
+        result = form.DoModal();
+    }
+    return FinishRun(result, form.Settings(), *this);
 }
 
 QWidget* CMapApp::MessageBoxOwner() const
@@ -97,7 +80,7 @@ int CMapApp::DoMessageBox(std::string_view text, unsigned type, unsigned helpId)
     QWidget* owner = MessageBoxOwner();
     ScopedValue<unsigned> context(m_helpContext, HelpContextWhileOpen(m_helpContext, helpId));
     return m_services.boxes.Show(owner, ui::FromLocal8(m_programName), ui::FromLocal8(text),
-                                 WithDefaultIcon(type));
+                                 WithDefaultIcon(type), *this);
 }
 
 void CMapApp::OnHelp()

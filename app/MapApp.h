@@ -45,7 +45,7 @@ public:
     unsigned HelpContext() const { return m_helpContext; }
 
     // Hands out the form while it exists, for tests that drive it.
-    ui::CMapDlg* Form() const { return m_form; }
+    ui::CMapDlg* Form() const;
 
 private:
     QWidget* MessageBoxOwner() const;
@@ -54,7 +54,6 @@ private:
     std::string m_helpFilePath;
     AppServices m_services;
     QPointer<QWidget> m_mainWnd;
-    ui::CMapDlg* m_form = nullptr;
     unsigned m_helpContext = 0;
 };
 

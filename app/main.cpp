@@ -21,6 +21,5 @@ int main(int argc, char* argv[])
     tovel::ui::QtFileChooser chooser;
     tovel::CMapApp app(tovel::ui::ToLocal8(QCoreApplication::applicationFilePath()),
                        {boxes, helpViewer, chooser});
-    boxes.SetHelpCommand(&app);
     return app.InitInstance();
 }

@@ -60,12 +60,12 @@ std::optional<unsigned> HelpTopicForCommand(unsigned currentHelpContext)
     return kFormHelpTopic;
 }
 
-int RunMapTemplateSession(IMapForm& form, IMessageRoutine& messages)
+int FinishRun(int formResult, const CMapSettings& settings, IMessageRoutine& messages)
 {
-    if (form.DoModal() != kIdOk)
+    if (formResult != kIdOk)
         return kExitNotWritten;
-    return WriteMapTemplate(form.Settings(), messages) == WriteStatus::Written ? kExitWritten
-                                                                               : kExitWriteFailed;
+    return WriteMapTemplate(settings, messages) == WriteStatus::Written ? kExitWritten
+                                                                        : kExitWriteFailed;
 }
 
 } // namespace tovel

@@ -1,6 +1,6 @@
 #pragma once
 // The pure parts of the run sequence: names derived from the executable's path, the help
-// topic rule, and the one pass from the form to the file.
+// topic rule, and the step from the closed form to the file.
 
 #include "FormTemplate.h"
 #include "MapSettings.h"
@@ -20,7 +20,6 @@ std::string ProgramNameFromPath(std::string_view executablePath);
 // The executable's path with the file name's extension replaced by ".HLP", or ".HLP" appended.
 std::string HelpFilePathFromPath(std::string_view executablePath);
 
-inline constexpr unsigned kIdHelpCommand = 0xE146;
 inline constexpr unsigned kHelpContextDialogBase = 0x20000;
 inline constexpr unsigned kFormHelpTopic = kHelpContextDialogBase + form::kTemplateId; // 0x20066
 
@@ -28,21 +27,13 @@ inline constexpr unsigned kFormHelpTopic = kHelpContextDialogBase + form::kTempl
 // Nothing while the "Failed to launch help." box itself is open.
 std::optional<unsigned> HelpTopicForCommand(unsigned currentHelpContext);
 
-// The form as the run sequence uses it.
-class IMapForm
-{
-public:
-    virtual ~IMapForm() = default;
-    virtual int DoModal() = 0;
-    virtual const CMapSettings& Settings() const = 0;
-};
-
 // Exit status of a run, for scripts.
 inline constexpr int kExitWritten = 0;
 inline constexpr int kExitNotWritten = 1;
 inline constexpr int kExitWriteFailed = 2;
 
-// Shows the form once; writes the file only after OK. Returns the exit status.
-int RunMapTemplateSession(IMapForm& form, IMessageRoutine& messages);
+// What the run does once the form has closed with formResult: writes the record only after OK,
+// and nothing for any other result. Returns the exit status.
+int FinishRun(int formResult, const CMapSettings& settings, IMessageRoutine& messages);
 
 } // namespace tovel

@@ -2,9 +2,54 @@
 
 #include "DataExchange.h"
 
+#include <array>
 #include <tuple>
+#include <variant>
 
 namespace tovel {
+namespace {
+
+using TextMember = std::string CMapSettings::*;
+using IntegerMember = std::int32_t CMapSettings::*;
+
+struct ExchangeRow
+{
+    int fieldId;
+    std::variant<TextMember, IntegerMember> member;
+};
+
+// The exchange rows. Their order is the system's rule, not the form's top-to-bottom order: it
+// decides which message a confirmation with several wrong fields shows, and which members a
+// stopped exchange has already taken. Never sort it.
+constexpr std::array<ExchangeRow, 9> kExchangeRows = {{
+    {field::kDesign, &CMapSettings::m_design},
+    {field::kHeight, &CMapSettings::m_height},
+    {field::kLevel, &CMapSettings::m_level},
+    {field::kLimit, &CMapSettings::m_limit},
+    {field::kName, &CMapSettings::m_name},
+    {field::kWidth, &CMapSettings::m_width},
+    {field::kSize, &CMapSettings::m_size},
+    {field::kType, &CMapSettings::m_type},
+    {field::kFileName, &CMapSettings::m_fileName},
+}};
+
+// A text step and then, on the same row, the check step the field's template asks for.
+void ExchangeRowOf(CDataExchange& dx, CMapSettings& s, const ExchangeRow& row)
+{
+    const form::FieldTemplate& field = form::FieldOf(row.fieldId);
+    if (const auto* text = std::get_if<TextMember>(&row.member)) {
+        DDX_Text(dx, row.fieldId, s.**text);
+        if (field.check == form::FieldCheck::MaxChars)
+            DDV_MaxChars(dx, s.**text, field.maxChars);
+    } else {
+        const IntegerMember integer = std::get<IntegerMember>(row.member);
+        DDX_Text(dx, row.fieldId, s.*integer);
+        if (field.check == form::FieldCheck::Range)
+            DDV_MinMaxInt(dx, s.*integer, field.minimum, field.maximum);
+    }
+}
+
+} // namespace
 
 bool operator==(const CMapSettings& a, const CMapSettings& b)
 {
@@ -17,24 +62,8 @@ bool operator==(const CMapSettings& a, const CMapSettings& b)
 
 void ExchangeMapSettings(CDataExchange& dx, CMapSettings& s)
 {
-    using namespace limits;
-    DDX_Text(dx, field::kDesign, s.m_design);
-    DDV_MaxChars(dx, s.m_design, kDesignMaxChars);
-    DDX_Text(dx, field::kHeight, s.m_height);
-    DDV_MinMaxInt(dx, s.m_height, kHeightMin, kHeightMax);
-    DDX_Text(dx, field::kLevel, s.m_level);
-    DDV_MinMaxInt(dx, s.m_level, kLevelMin, kLevelMax);
-    DDX_Text(dx, field::kLimit, s.m_limit);
-    DDV_MinMaxInt(dx, s.m_limit, kLimitMin, kLimitMax);
-    DDX_Text(dx, field::kName, s.m_name);
-    DDV_MaxChars(dx, s.m_name, kNameMaxChars);
-    DDX_Text(dx, field::kWidth, s.m_width);
-    DDV_MinMaxInt(dx, s.m_width, kWidthMin, kWidthMax);
-    DDX_Text(dx, field::kSize, s.m_size);
-    DDV_MinMaxInt(dx, s.m_size, kSizeMin, kSizeMax);
-    DDX_Text(dx, field::kType, s.m_type);
-    DDV_MinMaxInt(dx, s.m_type, kTypeMin, kTypeMax);
-    DDX_Text(dx, field::kFileName, s.m_fileName);
+    for (const ExchangeRow& row : kExchangeRows)
+        ExchangeRowOf(dx, s, row);
 }
 
 } // namespace tovel

@@ -1,6 +1,8 @@
 #pragma once
 // The record of the nine values a map template is made from, and its exchange with the form.
 
+#include "FormTemplate.h"
+
 #include <cstdint>
 #include <string>
 
@@ -24,32 +26,6 @@ struct CMapSettings
     friend bool operator==(const CMapSettings& a, const CMapSettings& b);
     friend bool operator!=(const CMapSettings& a, const CMapSettings& b) { return !(a == b); }
 };
-
-// The form's text boxes and the "Brows..." button.
-namespace field {
-inline constexpr int kName = 1000;
-inline constexpr int kDesign = 1001;
-inline constexpr int kLevel = 1002;
-inline constexpr int kWidth = 1003;
-inline constexpr int kHeight = 1004;
-inline constexpr int kLimit = 1005;
-inline constexpr int kSize = 1006;
-inline constexpr int kType = 1007;
-inline constexpr int kFileName = 1008;
-inline constexpr int kBrowse = 1009;
-} // namespace field
-
-// Limits of the saving checks.
-namespace limits {
-inline constexpr int kDesignMaxChars = 16;
-inline constexpr int kNameMaxChars = 12;
-inline constexpr std::int32_t kHeightMin = 1, kHeightMax = 250;
-inline constexpr std::int32_t kLevelMin = 1, kLevelMax = 5;
-inline constexpr std::int32_t kLimitMin = 1, kLimitMax = 9999;
-inline constexpr std::int32_t kWidthMin = 1, kWidthMax = 250;
-inline constexpr std::int32_t kSizeMin = 1, kSizeMax = 5;
-inline constexpr std::int32_t kTypeMin = 0, kTypeMax = 6;
-} // namespace limits
 
 // The nine rows in exchange order, each a text step followed by its check step.
 void ExchangeMapSettings(CDataExchange& dx, CMapSettings& settings);

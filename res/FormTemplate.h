@@ -1,32 +1,71 @@
 #pragma once
-// Form template 102: the settings form's controls in template order, in dialog units. The
-// template order is also the tab order and the order of the arrow-key group. Plain data, so
-// that the layout can be checked without a display.
+// Form template 102 and its nine fields: the one place where a field's id, label, place on the
+// form, check and per-field properties are written. Plain data that every layer reads: the
+// core takes the checks, the form builds its widgets from the rest, and both can be checked
+// without a display.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
-#include <utility>
 
-namespace tovel::form {
+namespace tovel {
 
-enum class ControlKind
-{
-    Field,
-    PushButton,
-    DefaultPushButton,
-    Label,
-};
+// The ids of the form's text boxes and of the "Brows..." button.
+namespace field {
+inline constexpr int kName = 1000;
+inline constexpr int kDesign = 1001;
+inline constexpr int kLevel = 1002;
+inline constexpr int kWidth = 1003;
+inline constexpr int kHeight = 1004;
+inline constexpr int kLimit = 1005;
+inline constexpr int kSize = 1006;
+inline constexpr int kType = 1007;
+inline constexpr int kFileName = 1008;
+inline constexpr int kBrowse = 1009;
+} // namespace field
+
+namespace form {
 
 inline constexpr int kNoId = -1;
 
-struct ControlTemplate
+// A rectangle in dialog units, from the client area's top-left corner.
+struct DialogRect
+{
+    int x, y, width, height;
+};
+
+// What the saving exchange checks after a field's text step.
+enum class FieldCheck
+{
+    None,     // any text
+    MaxChars, // a text of at most maxChars bytes; also the field's entry limit
+    Range,    // an integer from minimum to maximum, both included
+};
+
+struct FieldTemplate
 {
     int id;
-    ControlKind kind;
+    std::string_view label;      // the text beside the field, also the field's accessible name
+    std::string_view objectName; // the field's; its label's is labelObjectName
+    std::string_view labelObjectName;
+    DialogRect field;
+    DialogRect labelRect;
+    bool labelCentred; // one line, centred vertically; otherwise top-aligned and wrapping
+    FieldCheck check;
+    int maxChars;                  // FieldCheck::MaxChars
+    std::int32_t minimum, maximum; // FieldCheck::Range
+    bool singleLine;               // never holds a line break
+};
+
+struct ButtonTemplate
+{
+    int id;
     std::string_view text;
     std::string_view objectName;
-    int x, y, width, height; // dialog units, from the client area's top-left corner
-    bool centredVertically;  // labels: one line, centred; otherwise top-aligned and wrapping
+    DialogRect rect;
+    bool isDefault;
+    int besideField; // the field it follows in template order, or kNoId: after every field
 };
 
 inline constexpr int kTemplateId = 102;
@@ -36,47 +75,49 @@ inline constexpr int kFontPointSize = 8;
 inline constexpr int kClientWidth = 187;
 inline constexpr int kClientHeight = 218;
 
-// The first twelve controls form the group that Tab and the arrow keys move through.
-inline constexpr int kFirstGroupSize = 12;
-
+// The fields from top to bottom. Template order, which is also the tab order and the order of
+// the arrow-key group, is these fields in this order, each followed by the buttons beside it,
+// then the remaining buttons, then the nine labels in the same order as their fields.
 // clang-format off
-inline constexpr std::array<ControlTemplate, 21> kControls = {{
-    {1008,  ControlKind::Field,             "",          "fileNameEdit",  60,  10, 75, 13, false},
-    {1009,  ControlKind::PushButton,        "Brows...",  "browseButton", 140,  10, 40, 15, false},
-    {1000,  ControlKind::Field,             "",          "nameEdit",      60,  30, 75, 13, false},
-    {1001,  ControlKind::Field,             "",          "designEdit",    60,  50, 75, 15, false},
-    {1002,  ControlKind::Field,             "",          "levelEdit",     60,  70, 25, 15, false},
-    {1005,  ControlKind::Field,             "",          "limitEdit",     60,  90, 25, 15, false},
-    {1003,  ControlKind::Field,             "",          "widthEdit",     60, 110, 25, 15, false},
-    {1004,  ControlKind::Field,             "",          "heightEdit",    60, 130, 25, 15, false},
-    {1006,  ControlKind::Field,             "",          "sizeEdit",      60, 150, 25, 15, false},
-    {1007,  ControlKind::Field,             "",          "typeEdit",      60, 170, 25, 15, false},
-    {1,     ControlKind::DefaultPushButton, "OK",        "okButton",      70, 190, 50, 14, false},
-    {2,     ControlKind::PushButton,        "Cancel",    "cancelButton", 125, 190, 50, 14, false},
-    {kNoId, ControlKind::Label,             "FILE NAME", "fileNameLabel", 10,  15, 40,  8, false},
-    {kNoId, ControlKind::Label,             "NAME",      "nameLabel",     10,  35, 40,  8, true},
-    {kNoId, ControlKind::Label,             "DESIGN",    "designLabel",   10,  54, 40,  8, true},
-    {kNoId, ControlKind::Label,             "LEVEL",     "levelLabel",    10,  75, 40, 10, true},
-    {kNoId, ControlKind::Label,             "LIMIT",     "limitLabel",    10,  95, 40,  8, true},
-    {kNoId, ControlKind::Label,             "WIDTH",     "widthLabel",    10, 114, 40,  8, true},
-    {kNoId, ControlKind::Label,             "HEIGHT",    "heightLabel",   10, 135, 40,  8, true},
-    {kNoId, ControlKind::Label,             "SIZE",      "sizeLabel",     10, 156, 40,  8, true},
-    {kNoId, ControlKind::Label,             "TYPE",      "typeLabel",     10, 175, 40,  8, true},
+inline constexpr std::array<FieldTemplate, 9> kFields = {{
+    // id               label        field            label object     field rect          label rect        centred check                  chars  min   max   single line
+    {field::kFileName, "FILE NAME", "fileNameEdit", "fileNameLabel", {60,  10, 75, 13}, {10,  15, 40,  8}, false, FieldCheck::None,     0,    0,    0,    true},
+    {field::kName,     "NAME",      "nameEdit",     "nameLabel",     {60,  30, 75, 13}, {10,  35, 40,  8}, true,  FieldCheck::MaxChars, 12,   0,    0,    true},
+    {field::kDesign,   "DESIGN",    "designEdit",   "designLabel",   {60,  50, 75, 15}, {10,  54, 40,  8}, true,  FieldCheck::MaxChars, 16,   0,    0,    true},
+    {field::kLevel,    "LEVEL",     "levelEdit",    "levelLabel",    {60,  70, 25, 15}, {10,  75, 40, 10}, true,  FieldCheck::Range,    0,    1,    5,    true},
+    {field::kLimit,    "LIMIT",     "limitEdit",    "limitLabel",    {60,  90, 25, 15}, {10,  95, 40,  8}, true,  FieldCheck::Range,    0,    1, 9999,    true},
+    {field::kWidth,    "WIDTH",     "widthEdit",    "widthLabel",    {60, 110, 25, 15}, {10, 114, 40,  8}, true,  FieldCheck::Range,    0,    1,  250,    true},
+    {field::kHeight,   "HEIGHT",    "heightEdit",   "heightLabel",   {60, 130, 25, 15}, {10, 135, 40,  8}, true,  FieldCheck::Range,    0,    1,  250,    true},
+    {field::kSize,     "SIZE",      "sizeEdit",     "sizeLabel",     {60, 150, 25, 15}, {10, 156, 40,  8}, true,  FieldCheck::Range,    0,    1,    5,    true},
+    {field::kType,     "TYPE",      "typeEdit",     "typeLabel",     {60, 170, 25, 15}, {10, 175, 40,  8}, true,  FieldCheck::Range,    0,    0,    6,    true},
+}};
+
+// Ids 1 and 2 are the dialog results OK and Cancel.
+inline constexpr std::array<ButtonTemplate, 3> kButtons = {{
+    {field::kBrowse, "Brows...", "browseButton", {140,  10, 40, 15}, false, field::kFileName},
+    {1,              "OK",       "okButton",     { 70, 190, 50, 14}, true,  kNoId},
+    {2,              "Cancel",   "cancelButton", {125, 190, 50, 14}, false, kNoId},
 }};
 // clang-format on
 
-// Each field's label, for its accessible name: the labels follow in the same row order as the
-// fields that stand beside them.
-inline constexpr std::array<std::pair<int, std::string_view>, 9> kFieldLabels = {{
-    {1008, "FILE NAME"},
-    {1000, "NAME"},
-    {1001, "DESIGN"},
-    {1002, "LEVEL"},
-    {1005, "LIMIT"},
-    {1003, "WIDTH"},
-    {1004, "HEIGHT"},
-    {1006, "SIZE"},
-    {1007, "TYPE"},
-}};
+// The fields and buttons form the first group, which Tab and the arrow keys move through; the
+// labels form the second.
+inline constexpr std::size_t kFirstGroupSize = kFields.size() + kButtons.size();
 
-} // namespace tovel::form
+// The field's row in kFields, or kFields.size() for an id that is not a field's.
+constexpr std::size_t FieldIndex(int fieldId)
+{
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        if (kFields[i].id == fieldId)
+            return i;
+    }
+    return kFields.size();
+}
+
+constexpr const FieldTemplate& FieldOf(int fieldId)
+{
+    return kFields[FieldIndex(fieldId)];
+}
+
+} // namespace form
+} // namespace tovel

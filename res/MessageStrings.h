@@ -28,8 +28,6 @@ inline constexpr std::string_view kReasonIoError = "An input/output error occurr
 inline constexpr std::string_view kReasonFileTooLarge = "The file is too large.";
 inline constexpr std::string_view kReasonQuotaExceeded = "The disk quota is exceeded.";
 
-inline constexpr std::string_view kFormTitle = "tovel";
-
 // Looks a string up by its number; empty for an unknown number.
 constexpr std::string_view LoadString(unsigned id)
 {

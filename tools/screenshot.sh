@@ -5,7 +5,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-$top/build/release/app/tovel}
 [ -x "$program" ] || { echo "build the program first (./run.sh builds $program)" >&2; exit 1; }
-source "$top/tests/e2e/xvfb-session.sh"
+source "$top/tests/support/x-session.sh"
 start_xvfb
 start_program "$program"
 window=$(wait_window tovel) || fail "the form did not appear"

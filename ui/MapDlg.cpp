@@ -31,17 +31,9 @@ QFont FormFont()
     return QApplication::font("QDialog");
 }
 
-constexpr std::array<int, 9> kFieldIds = {field::kFileName, field::kName,  field::kDesign,
-                                          field::kLevel,    field::kLimit, field::kWidth,
-                                          field::kHeight,   field::kSize,  field::kType};
-
-std::size_t FieldIndex(int fieldId)
+QRect PixelsOf(const form::DialogRect& rect, DialogBaseUnits base)
 {
-    for (std::size_t i = 0; i < kFieldIds.size(); ++i) {
-        if (kFieldIds[i] == fieldId)
-            return i;
-    }
-    return kFieldIds.size();
+    return DialogUnitsToPixels(QRect(rect.x, rect.y, rect.width, rect.height), base);
 }
 
 bool IsArrowKey(int key)
@@ -66,55 +58,25 @@ CMapDlg::CMapDlg(MapDlgServices services, QWidget* parent)
     setFont(FormFont());
     const DialogBaseUnits base = BaseUnitsOf(font());
 
+    // Template order: each field followed by the buttons beside it, then the other buttons, then
+    // the labels. Creation order is stacking and focus-chain order, so it follows the template.
     std::size_t groupIndex = 0;
-    for (const form::ControlTemplate& control : form::kControls) {
-        QWidget* widget = nullptr;
-        switch (control.kind) {
-        case form::ControlKind::Field: {
-            auto* edit = new QLineEdit(this);
-            auto* limit = new ByteLimitValidator(edit);
-            edit->setValidator(limit);
-            connect(edit, &QLineEdit::textChanged, limit, &ByteLimitValidator::SetCurrentText);
-            const std::size_t index = FieldIndex(control.id);
-            m_fields[index] = edit;
-            m_limits[index] = limit;
-            widget = edit;
-            break;
+    const auto addToGroup = [&](QWidget* widget) { m_group[groupIndex++] = widget; };
+    for (std::size_t i = 0; i < form::kFields.size(); ++i) {
+        addToGroup(CreateField(i, base));
+        for (const form::ButtonTemplate& button : form::kButtons) {
+            if (button.besideField == form::kFields[i].id)
+                addToGroup(CreateButton(button, base));
         }
-        case form::ControlKind::PushButton:
-        case form::ControlKind::DefaultPushButton: {
-            auto* button = new QPushButton(FromLocal8(control.text), this);
-            button->setAutoDefault(true);
-            button->setDefault(control.kind == form::ControlKind::DefaultPushButton);
-            button->installEventFilter(this);
-            widget = button;
-            if (control.id == field::kBrowse)
-                m_browseButton = button;
-            else if (control.id == kIdOk)
-                m_okButton = button;
-            else
-                m_cancelButton = button;
-            break;
-        }
-        case form::ControlKind::Label: {
-            auto* label = new QLabel(FromLocal8(control.text), this);
-            label->setAlignment(control.centredVertically ? Qt::AlignLeft | Qt::AlignVCenter
-                                                          : Qt::AlignLeft | Qt::AlignTop);
-            label->setWordWrap(!control.centredVertically);
-            widget = label;
-            break;
-        }
-        }
-        widget->setObjectName(FromLocal8(control.objectName));
-        widget->setGeometry(
-            DialogUnitsToPixels(QRect(control.x, control.y, control.width, control.height), base));
-        if (control.kind != form::ControlKind::Label && groupIndex < m_group.size())
-            m_group[groupIndex++] = widget;
     }
+    for (const form::ButtonTemplate& button : form::kButtons) {
+        if (button.besideField == form::kNoId)
+            addToGroup(CreateButton(button, base));
+    }
+    for (std::size_t i = 0; i < form::kFields.size(); ++i)
+        CreateLabel(form::kFields[i], m_fields[i], base);
     for (std::size_t i = 1; i < m_group.size(); ++i)
         setTabOrder(m_group[i - 1], m_group[i]);
-    for (const auto& [fieldId, label] : form::kFieldLabels)
-        FieldById(fieldId)->setAccessibleName(FromLocal8(label));
 
     setFixedSize(
         DialogUnitsToPixels(QRect(0, 0, form::kClientWidth, form::kClientHeight), base).size());
@@ -125,6 +87,49 @@ CMapDlg::CMapDlg(MapDlgServices services, QWidget* parent)
 }
 
 CMapDlg::~CMapDlg() = default;
+
+QLineEdit* CMapDlg::CreateField(std::size_t index, DialogBaseUnits base)
+{
+    const form::FieldTemplate& row = form::kFields[index];
+    auto* edit = new QLineEdit(this);
+    auto* limit = new ByteLimitValidator(edit);
+    edit->setValidator(limit);
+    connect(edit, &QLineEdit::textChanged, limit, &ByteLimitValidator::SetCurrentText);
+    edit->setObjectName(FromLocal8(row.objectName));
+    edit->setGeometry(PixelsOf(row.field, base));
+    m_fields[index] = edit;
+    m_limits[index] = limit;
+    return edit;
+}
+
+QPushButton* CMapDlg::CreateButton(const form::ButtonTemplate& row, DialogBaseUnits base)
+{
+    auto* button = new QPushButton(FromLocal8(row.text), this);
+    button->setObjectName(FromLocal8(row.objectName));
+    button->setGeometry(PixelsOf(row.rect, base));
+    button->setAutoDefault(true);
+    button->setDefault(row.isDefault);
+    button->installEventFilter(this);
+    if (row.id == field::kBrowse)
+        m_browseButton = button;
+    else if (row.id == kIdOk)
+        m_okButton = button;
+    else
+        m_cancelButton = button;
+    return button;
+}
+
+// The label names its field for assistive technology (the buddy relation) as well as on screen.
+void CMapDlg::CreateLabel(const form::FieldTemplate& row, QLineEdit* buddy, DialogBaseUnits base)
+{
+    auto* label = new QLabel(FromLocal8(row.label), this);
+    label->setObjectName(FromLocal8(row.labelObjectName));
+    label->setGeometry(PixelsOf(row.labelRect, base));
+    label->setAlignment(row.labelCentred ? Qt::AlignLeft | Qt::AlignVCenter
+                                         : Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(!row.labelCentred);
+    label->setBuddy(buddy);
+}
 
 int CMapDlg::DoModal()
 {
@@ -270,7 +275,7 @@ void CMapDlg::showEvent(QShowEvent* event)
 
 QLineEdit* CMapDlg::FieldById(int fieldId) const
 {
-    const std::size_t index = FieldIndex(fieldId);
+    const std::size_t index = form::FieldIndex(fieldId);
     return index < m_fields.size() ? m_fields[index] : nullptr;
 }
 
@@ -286,7 +291,7 @@ void CMapDlg::SetFieldText(int fieldId, const std::string& text)
 
 void CMapDlg::SetFieldEntryLimit(int fieldId, int maxBytes)
 {
-    m_limits[FieldIndex(fieldId)]->SetMaxBytes(maxBytes);
+    m_limits[form::FieldIndex(fieldId)]->SetMaxBytes(maxBytes);
 }
 
 void CMapDlg::FocusFieldSelectAll(int fieldId)

@@ -3,8 +3,8 @@
 // OK and Cancel. Checks the values once on OK and closes with kIdOk, or with kIdCancel without
 // reading anything.
 
-#include "AppRun.h"
 #include "DataExchange.h"
+#include "FormGeometry.h"
 #include "FormTemplate.h"
 #include "MapSettings.h"
 #include "Seams.h"
@@ -29,7 +29,7 @@ struct MapDlgServices
     IFileChooser& chooser;
 };
 
-class CMapDlg final : public QDialog, public IMapForm, private IExchangeFields
+class CMapDlg final : public QDialog, private IExchangeFields
 {
     Q_OBJECT
 public:
@@ -38,8 +38,8 @@ public:
 
     // Loads the fields, centres the form and runs it: kIdOk, kIdCancel, or -1 when the form
     // could not be set up.
-    int DoModal() override;
-    const CMapSettings& Settings() const override { return m_settings; }
+    int DoModal();
+    const CMapSettings& Settings() const { return m_settings; }
 
     // One exchange between the record and the fields; false when a step failed.
     bool UpdateData(bool saveAndValidate);
@@ -71,14 +71,17 @@ private:
     void SetFieldEntryLimit(int fieldId, int maxBytes) override;
     void FocusFieldSelectAll(int fieldId) override;
 
+    QLineEdit* CreateField(std::size_t index, DialogBaseUnits base);
+    QPushButton* CreateButton(const form::ButtonTemplate& row, DialogBaseUnits base);
+    void CreateLabel(const form::FieldTemplate& row, QLineEdit* buddy, DialogBaseUnits base);
     QLineEdit* FieldById(int fieldId) const;
 
     MapDlgServices m_services;
     CMapSettings m_settings;
     QIcon m_hIcon;
-    std::array<QWidget*, form::kFirstGroupSize> m_group{}; // the first group, in template order
-    std::array<QLineEdit*, 9> m_fields{};
-    std::array<ByteLimitValidator*, 9> m_limits{};
+    std::array<QWidget*, form::kFirstGroupSize> m_group{};   // the first group, in template order
+    std::array<QLineEdit*, form::kFields.size()> m_fields{}; // in the order of form::kFields
+    std::array<ByteLimitValidator*, form::kFields.size()> m_limits{};
     QPushButton* m_browseButton = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;

@@ -1,4 +1,5 @@
 #pragma once
+// Running a window modally over its owner, which takes no input meanwhile.
 
 class QDialog;
 class QWidget;

@@ -1,4 +1,5 @@
 #pragma once
+// The program icon, read from the program's own resources.
 
 #include <QIcon>
 

@@ -68,15 +68,13 @@ int IdOf(QMessageBox::StandardButton button)
 } // namespace
 
 int QtMessageBoxPresenter::Show(QWidget* owner, const QString& caption, const QString& text,
-                                unsigned type)
+                                unsigned type, IHelpCommand& help)
 {
     QMessageBox box(IconOf(type), caption, text, ButtonsOf(type));
     box.setObjectName(QStringLiteral("messageBox"));
     box.setTextFormat(Qt::PlainText);
-    if (m_help != nullptr) {
-        auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), &box);
-        QObject::connect(helpKey, &QShortcut::activated, &box, [this] { m_help->OnHelp(); });
-    }
+    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), &box);
+    QObject::connect(helpKey, &QShortcut::activated, &box, [&help] { help.OnHelp(); });
     ExecOver(box, owner);
     return IdOf(static_cast<QMessageBox::StandardButton>(box.standardButton(box.clickedButton())));
 }

@@ -27,13 +27,13 @@ public:
 };
 
 // Shows one modal message box with the given caption, text and message-box type (buttons and
-// icon already decided) and returns the id of the button pressed.
+// icon already decided) and returns the id of the button pressed. F1 in the box issues help.
 class IMessageBoxPresenter
 {
 public:
     virtual ~IMessageBoxPresenter() = default;
-    virtual int Show(QWidget* owner, const QString& caption, const QString& text,
-                     unsigned type) = 0;
+    virtual int Show(QWidget* owner, const QString& caption, const QString& text, unsigned type,
+                     IHelpCommand& help) = 0;
 };
 
 // One save-file chooser request.

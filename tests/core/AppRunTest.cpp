@@ -1,5 +1,5 @@
 // The pure parts of the run sequence: names derived from the executable's path, the topic the
-// help command asks for, and the single pass from the form to the file.
+// help command asks for, and the step from the closed form to the file.
 
 #include "AppRun.h"
 #include "FakeMessageRoutine.h"
@@ -82,78 +82,54 @@ INSTANTIATE_TEST_SUITE_P(
                       // The help failure box itself asks for nothing, so help cannot loop.
                       HelpTopicCase{0x3F107, std::nullopt}));
 
-class FakeMapForm final : public IMapForm
+struct FinishCase
 {
-public:
-    FakeMapForm(int result, CMapSettings settings)
-        : m_result(result), m_settings(std::move(settings))
-    {
-    }
-    int DoModal() override
-    {
-        ++modalRuns;
-        return m_result;
-    }
-    const CMapSettings& Settings() const override { return m_settings; }
-
-    int modalRuns = 0;
-
-private:
-    int m_result;
-    CMapSettings m_settings;
+    int formResult;
+    const char* fileName; // below a fresh folder
+    int status;
+    bool written;
+    std::vector<ShownMessage> shown;
 };
 
-class MapTemplateSession : public ::testing::Test
+void PrintTo(const FinishCase& c, std::ostream* out)
+{
+    *out << "form result " << c.formResult << ", file " << c.fileName;
+}
+
+class RunAfterForm : public ::testing::TestWithParam<FinishCase>
 {
 protected:
-    CMapSettings SettingsWritingTo(const std::string& fileName)
-    {
-        CMapSettings settings;
-        settings.m_fileName = fileName;
-        return settings;
-    }
-
     TemporaryDirectory dir;
     FakeMessageRoutine messages;
 };
 
-class SessionNotConfirmed : public MapTemplateSession, public ::testing::WithParamInterface<int>
+TEST_P(RunAfterForm, WritesOnlyAfterOk)
 {
-};
+    CMapSettings settings;
+    settings.m_fileName = dir / GetParam().fileName;
 
-TEST_P(SessionNotConfirmed, WritesNothingAndShowsNothing)
-{
-    FakeMapForm form(GetParam(), SettingsWritingTo(dir / "plan.txt"));
+    EXPECT_EQ(FinishRun(GetParam().formResult, settings, messages), GetParam().status);
 
-    EXPECT_EQ(RunMapTemplateSession(form, messages), kExitNotWritten);
-
-    EXPECT_EQ(form.modalRuns, 1);
-    EXPECT_FALSE(std::filesystem::exists(dir / "plan.txt"));
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(std::filesystem::exists(settings.m_fileName), GetParam().written);
+    if (GetParam().written) {
+        EXPECT_EQ(std::filesystem::file_size(settings.m_fileName), 1008u);
+    }
+    EXPECT_EQ(messages.shown, GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Results, SessionNotConfirmed, ::testing::Values(kIdCancel, -1, 0, 7));
+const std::vector<ShownMessage> kNoMessage;
+const std::vector<ShownMessage> kCannotOpen = {{"File cannot Open!", kMbOk, 0}};
 
-TEST_F(MapTemplateSession, ConfirmedFormIsWrittenWithoutAMessage)
-{
-    FakeMapForm form(kIdOk, SettingsWritingTo(dir / "plan.txt"));
-
-    EXPECT_EQ(RunMapTemplateSession(form, messages), kExitWritten);
-
-    EXPECT_EQ(form.modalRuns, 1);
-    EXPECT_EQ(std::filesystem::file_size(dir / "plan.txt"), 1008u);
-    EXPECT_TRUE(messages.shown.empty());
-}
-
-TEST_F(MapTemplateSession, UnopenableNameIsReportedOnce)
-{
-    FakeMapForm form(kIdOk, SettingsWritingTo(dir / "missing/plan.txt"));
-
-    EXPECT_EQ(RunMapTemplateSession(form, messages), kExitWriteFailed);
-
-    EXPECT_EQ(form.modalRuns, 1) << "the form never comes back";
-    EXPECT_EQ(messages.shown, (std::vector<ShownMessage>{{"File cannot Open!", kMbOk, 0}}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    FormResults, RunAfterForm,
+    ::testing::Values(FinishCase{kIdOk, "plan.txt", kExitWritten, true, kNoMessage},
+                      // An unopenable name is reported once; the form is not shown again.
+                      FinishCase{kIdOk, "missing/plan.txt", kExitWriteFailed, false, kCannotOpen},
+                      // Every other result writes nothing and shows nothing.
+                      FinishCase{kIdCancel, "plan.txt", kExitNotWritten, false, kNoMessage},
+                      FinishCase{-1, "plan.txt", kExitNotWritten, false, kNoMessage},
+                      FinishCase{0, "plan.txt", kExitNotWritten, false, kNoMessage},
+                      FinishCase{7, "missing/plan.txt", kExitNotWritten, false, kNoMessage}));
 
 } // namespace
 } // namespace tovel

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # A copy of the program named MAPTOOL shows MAPTOOL as the caption of its message boxes, while
 # the form keeps the title "tovel". A failed check keeps the form open.
-source "$(dirname "$0")/xvfb-session.sh"
+source "$(dirname "$0")/../support/x-session.sh"
 program=$1
 start_xvfb
 
-cp "$program" "$E2E_WORK/MAPTOOL"
-start_program "$E2E_WORK/MAPTOOL"
+cp "$program" "$WORK/MAPTOOL"
+start_program "$WORK/MAPTOOL"
 wait_window tovel >/dev/null || fail "the form did not appear"
 # LEVEL is the fifth stop: FILE NAME, Brows..., NAME, DESIGN, LEVEL.
 keys Tab Tab Tab Tab
@@ -26,7 +26,7 @@ keys Return
 wait_window MAPTOOL >/dev/null || fail "no 'File cannot Open!' box"
 sleep 0.3
 [ "$(count_windows tovel)" = 0 ] || fail "the form is still on screen behind the box"
-[ ! -s "$E2E_WORK/status" ] || fail "the program ended before the box was dismissed"
+[ ! -s "$WORK/status" ] || fail "the program ended before the box was dismissed"
 keys Return
 status=$(wait_exit) || fail "no exit"
 [ "$status" = 2 ] || fail "exit status $status, expected 2"

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # "Brows..." under Xvfb: pick a folder and a name without extension in the save chooser; after
 # OK the file lands there as NAME.txt.
-source "$(dirname "$0")/xvfb-session.sh"
+source "$(dirname "$0")/../support/x-session.sh"
 program=$1
 start_xvfb
 
-mkdir -p "$E2E_WORK/maps"
+mkdir -p "$WORK/maps"
 start_program "$program"
 wait_window tovel >/dev/null || fail "the form did not appear"
 keys Tab space
@@ -21,7 +21,7 @@ done
 [ -n "$chooser" ] || fail "no chooser window"
 sleep 0.5
 # The chooser's name box has the focus; a full path picks the folder and the name at once.
-type_text "$E2E_WORK/maps/plan"
+type_text "$WORK/maps/plan"
 keys Return
 sleep 0.5
 [ "$(count_windows tovel)" = 1 ] || fail "the form is not back"
@@ -29,6 +29,6 @@ sleep 0.5
 keys Tab Return
 status=$(wait_exit) || fail "no exit"
 [ "$status" = 0 ] || fail "exit status $status, expected 0"
-[ -f "$E2E_WORK/maps/plan.txt" ] || fail "no plan.txt in the chosen folder: $(ls "$E2E_WORK/maps")"
-head -c 5 "$E2E_WORK/maps/plan.txt" | cmp - <(printf 'map\r\n') || fail "wrong content"
-echo "PASS: the chooser's plan became $(basename "$E2E_WORK"/maps/plan.txt) and was written"
+[ -f "$WORK/maps/plan.txt" ] || fail "no plan.txt in the chosen folder: $(ls "$WORK/maps")"
+head -c 5 "$WORK/maps/plan.txt" | cmp - <(printf 'map\r\n') || fail "wrong content"
+echo "PASS: the chooser's plan became $(basename "$WORK"/maps/plan.txt) and was written"

@@ -1,5 +1,5 @@
 // The program's run with the form answered from the command line: a confirmed form hands the
-// record to the same session the program runs, and each message is printed instead of shown.
+// record to the same step the program runs, and each message is printed instead of shown.
 // Run under an injected fault, it tells the exact text the user would read, which the real
 // program's message box does not expose to anything outside it.
 // Usage: tovel_write_probe FILE [WIDTH HEIGHT]; exit status as the program's.
@@ -14,17 +14,6 @@
 #include <string_view>
 
 namespace {
-
-class ConfirmedForm final : public tovel::IMapForm
-{
-public:
-    explicit ConfirmedForm(tovel::CMapSettings settings) : m_settings(std::move(settings)) {}
-    int DoModal() override { return tovel::kIdOk; }
-    const tovel::CMapSettings& Settings() const override { return m_settings; }
-
-private:
-    tovel::CMapSettings m_settings;
-};
 
 class PrintedMessages final : public tovel::IMessageRoutine
 {
@@ -52,7 +41,6 @@ int main(int argc, char* argv[])
         settings.m_width = std::atoi(argv[2]);
         settings.m_height = std::atoi(argv[3]);
     }
-    ConfirmedForm form(settings);
     PrintedMessages messages;
-    return tovel::RunMapTemplateSession(form, messages);
+    return tovel::FinishRun(tovel::kIdOk, settings, messages);
 }

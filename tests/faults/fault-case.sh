@@ -132,7 +132,7 @@ case "$fault_case" in
         mkdir "$FILES/small"
         mount -t tmpfs -o size=32k tmpfs "$FILES/small" || fail "cannot mount a small tmpfs"
         unmount_small_disk() { umount "$FILES/small" 2>/dev/null; }
-        CASE_CLEANUP=unmount_small_disk
+        SESSION_CLEANUP=unmount_small_disk
         TARGET="$FILES/small/plan.txt"
         WIDTH=250
         HEIGHT=250
@@ -260,7 +260,7 @@ done
 # leaves exactly the first two buffers in the file.
 if [ "$fault_case" = disk-full-later-write ]; then
     umount "$FILES/small"
-    CASE_CLEANUP=""
+    SESSION_CLEANUP=""
     TARGET="$FILES/big.txt"
     WIDTH=1000
     HEIGHT=1000

@@ -1,16 +1,12 @@
-# Shared by the fault and memcheck scripts: a private Xvfb display, a work folder holding the
-# folder of files the program may touch and a home of the program's own, and the real program
-# driven with key events from outside its process. Source it; it cleans up on exit.
+# Shared by the fault and memcheck scripts: on top of the X session, a folder of files the
+# program may touch and a home of the program's own, and one whole run of the program driven
+# from outside its process. Source it; it cleans up on exit.
 
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/x-session.sh"
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/tovel-faults.XXXXXX")
 FILES="$WORK/files"
 PROGRAM_HOME="$WORK/home"
 mkdir -p "$FILES" "$PROGRAM_HOME"
-XVFB_PID=""
-PROGRAM_PID=""
-HELPER_PIDS=()
 
 # Commands the program runs under (strace, valgrind, ...); empty for none.
 WRAP=()
@@ -18,36 +14,9 @@ WRAP=()
 FORM_TIMEOUT=${FORM_TIMEOUT:-20}
 FINISH_TIMEOUT=${FINISH_TIMEOUT:-20}
 
-# A case may name a function that undoes what it set up beyond the work folder (a mount).
-CASE_CLEANUP=""
-
-session_cleanup() {
-    [ -z "$CASE_CLEANUP" ] || "$CASE_CLEANUP" || true
-    local pid
-    for pid in "${HELPER_PIDS[@]}" $PROGRAM_PID $XVFB_PID; do
-        kill "$pid" 2>/dev/null || true
-    done
-    rm -rf "$WORK" 2>/dev/null || true
-}
-trap session_cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    if [ -s "$WORK/output" ]; then
-        sed 's/^/  program: /' "$WORK/output" | tail -n 30 >&2
-    fi
-    exit 1
-}
-
-source "$(dirname "${BASH_SOURCE[0]}")/../../tools/private-xvfb.sh"
-
-start_xvfb() {
-    start_private_xvfb "$WORK" || fail "Xvfb did not start"
-}
-
 # The visible top-level windows titled exactly "tovel": the form, or a message box.
 program_windows() {
-    xdotool search --onlyvisible --name '^tovel$' 2>/dev/null || true
+    windows_titled tovel
 }
 
 # Runs the program (under "${WRAP[@]}") in $FILES with a home of its own and no session bus

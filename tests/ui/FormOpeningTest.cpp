@@ -4,6 +4,8 @@
 #include "FormGeometry.h"
 #include "UiTestSupport.h"
 
+#include <QAccessible>
+#include <QLabel>
 #include <QScreen>
 #include <QtTest>
 
@@ -19,6 +21,8 @@ private slots:
     void focusesFileNameWithWholeTextSelected();
     void standsCentredOnTheWorkArea();
     void hasFixedFrameTitleAndIcon();
+    void labelsNameTheirFields_data();
+    void labelsNameTheirFields();
 };
 
 void FormOpeningTest::showsTheDefaults_data()
@@ -109,6 +113,48 @@ void FormOpeningTest::hasFixedFrameTitleAndIcon()
         const QList<QSize> sizes = form.windowIcon().availableSizes();
         QVERIFY(sizes.contains(QSize(32, 32)));
         QVERIFY(sizes.contains(QSize(16, 16)));
+        Press(Qt::Key_Escape);
+    });
+}
+
+void FormOpeningTest::labelsNameTheirFields_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    // clang-format off
+    QTest::newRow("FILE NAME") << "fileNameEdit" << "fileNameLabel" << "FILE NAME";
+    QTest::newRow("NAME") << "nameEdit" << "nameLabel" << "NAME";
+    QTest::newRow("DESIGN") << "designEdit" << "designLabel" << "DESIGN";
+    QTest::newRow("LEVEL") << "levelEdit" << "levelLabel" << "LEVEL";
+    QTest::newRow("LIMIT") << "limitEdit" << "limitLabel" << "LIMIT";
+    QTest::newRow("WIDTH") << "widthEdit" << "widthLabel" << "WIDTH";
+    QTest::newRow("HEIGHT") << "heightEdit" << "heightLabel" << "HEIGHT";
+    QTest::newRow("SIZE") << "sizeEdit" << "sizeLabel" << "SIZE";
+    QTest::newRow("TYPE") << "typeEdit" << "typeLabel" << "TYPE";
+    // clang-format on
+}
+
+// Each label stands on its field's row and names it, on screen and for assistive technology.
+void FormOpeningTest::labelsNameTheirFields()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    FormWithFakes f;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        auto* edit = form.findChild<QLineEdit*>(field);
+        QVERIFY(edit != nullptr);
+        auto* caption = form.findChild<QLabel*>(label);
+        QVERIFY(caption != nullptr);
+        QCOMPARE(caption->text(), text);
+        QCOMPARE(caption->buddy(), edit);
+        QVERIFY(caption->geometry().top() < edit->geometry().bottom());
+        QVERIFY(caption->geometry().bottom() > edit->geometry().top());
+        QVERIFY(caption->geometry().right() < edit->geometry().left());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->text(QAccessible::Name), text);
         Press(Qt::Key_Escape);
     });
 }

@@ -3,6 +3,7 @@
 // once through a real message box.
 
 #include "MapApp.h"
+#include "AppRun.h"
 #include "MapDlg.h"
 #include "QtMessageBoxPresenter.h"
 #include "UiTestSupport.h"
@@ -41,8 +42,10 @@ public:
         bool formVisible = false;
     };
 
-    int Show(QWidget* owner, const QString& caption, const QString& text, unsigned type) override
+    int Show(QWidget* owner, const QString& caption, const QString& text, unsigned type,
+             ui::IHelpCommand& help) override
     {
+        helpCommands.push_back(&help);
         shown.push_back({owner, owner != nullptr, caption, text, type, app->HelpContext(),
                          app->MainWindow() != nullptr,
                          app->Form() != nullptr && app->Form()->isVisible()});
@@ -54,6 +57,7 @@ public:
     CMapApp* app = nullptr;
     std::function<void()> whileOpen;
     std::vector<Shown> shown;
+    std::vector<ui::IHelpCommand*> helpCommands;
 };
 
 class RecordingHelpViewer final : public ui::IHelpViewer
@@ -104,7 +108,7 @@ QByteArray ReadFile(const QString& path)
 
 } // namespace
 
-class AppRunTest final : public QObject
+class MapAppTest final : public QObject
 {
     Q_OBJECT
 private slots:
@@ -122,7 +126,7 @@ private slots:
     void realMessageBox();
 };
 
-void AppRunTest::programNameAndHelpFile_data()
+void MapAppTest::programNameAndHelpFile_data()
 {
     QTest::addColumn<QString>("executable");
     QTest::addColumn<QString>("programName");
@@ -135,7 +139,7 @@ void AppRunTest::programNameAndHelpFile_data()
     // clang-format on
 }
 
-void AppRunTest::programNameAndHelpFile()
+void MapAppTest::programNameAndHelpFile()
 {
     QFETCH(QString, executable);
     QFETCH(QString, programName);
@@ -148,7 +152,7 @@ void AppRunTest::programNameAndHelpFile()
     QCOMPARE(QString::fromStdString(app.HelpFilePath()), helpFile);
 }
 
-void AppRunTest::messageBoxConvention_data()
+void MapAppTest::messageBoxConvention_data()
 {
     QTest::addColumn<QString>("levelText");
     QTest::addColumn<QString>("message");
@@ -160,7 +164,7 @@ void AppRunTest::messageBoxConvention_data()
     // clang-format on
 }
 
-void AppRunTest::messageBoxConvention()
+void MapAppTest::messageBoxConvention()
 {
     QFETCH(QString, levelText);
     QFETCH(QString, message);
@@ -176,13 +180,14 @@ void AppRunTest::messageBoxConvention()
         QCOMPARE(box.type, kExclamationOk);
         QCOMPARE(box.owner.data(), static_cast<QWidget*>(&form));
         QCOMPARE(box.helpContext, helpContext);
+        QCOMPARE(a.boxes.helpCommands[0], static_cast<ui::IHelpCommand*>(&a.app));
         QCOMPARE(a.app.HelpContext(), 0u);
         Press(Qt::Key_Escape);
     });
     QCOMPARE(status, kExitNotWritten);
 }
 
-void AppRunTest::helpCommandFromTheForm_data()
+void MapAppTest::helpCommandFromTheForm_data()
 {
     QTest::addColumn<QString>("focus");
     QTest::newRow("in FILE NAME") << "fileNameEdit";
@@ -190,7 +195,7 @@ void AppRunTest::helpCommandFromTheForm_data()
     QTest::newRow("on Cancel") << "cancelButton";
 }
 
-void AppRunTest::helpCommandFromTheForm()
+void MapAppTest::helpCommandFromTheForm()
 {
     QFETCH(QString, focus);
     AppWithFakes a;
@@ -206,7 +211,7 @@ void AppRunTest::helpCommandFromTheForm()
     QVERIFY(a.boxes.shown.empty());
 }
 
-void AppRunTest::helpWhileAMessageBoxIsOpen()
+void MapAppTest::helpWhileAMessageBoxIsOpen()
 {
     AppWithFakes a;
     a.boxes.whileOpen = [&] { a.app.OnHelp(); };
@@ -221,7 +226,7 @@ void AppRunTest::helpWhileAMessageBoxIsOpen()
     });
 }
 
-void AppRunTest::viewerThatFailsToStart()
+void MapAppTest::viewerThatFailsToStart()
 {
     AppWithFakes a;
     a.viewer.starts = false;
@@ -243,7 +248,7 @@ void AppRunTest::viewerThatFailsToStart()
     QCOMPARE(status, kExitNotWritten);
 }
 
-void AppRunTest::okWritesTheFile()
+void MapAppTest::okWritesTheFile()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("plan.txt"));
@@ -263,7 +268,7 @@ void AppRunTest::okWritesTheFile()
     QVERIFY(a.app.Form() == nullptr);
 }
 
-void AppRunTest::cancelWritesNothing()
+void MapAppTest::cancelWritesNothing()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("plan.txt"));
@@ -277,7 +282,7 @@ void AppRunTest::cancelWritesNothing()
     QVERIFY(QDir(folder.path()).isEmpty());
 }
 
-void AppRunTest::fileThatCannotBeOpened()
+void MapAppTest::fileThatCannotBeOpened()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("missing/plan.txt"));
@@ -300,13 +305,12 @@ void AppRunTest::fileThatCannotBeOpened()
     QVERIFY(QDir(folder.path()).isEmpty());
 }
 
-void AppRunTest::realMessageBox()
+void MapAppTest::realMessageBox()
 {
     ui::QtMessageBoxPresenter boxes;
     RecordingHelpViewer viewer;
     ScriptedFileChooser chooser;
     CMapApp app(kExecutable, {boxes, viewer, chooser});
-    boxes.SetHelpCommand(&app);
 
     const int status = RunApp(app, [&](ui::CMapDlg& form) {
         WhenShown shown(QStringLiteral("messageBox"), [&](QWidget& window) {
@@ -342,5 +346,5 @@ void AppRunTest::realMessageBox()
     QCOMPARE(status, kExitNotWritten);
 }
 
-QTEST_MAIN(AppRunTest)
-#include "AppRunTest.moc"
+QTEST_MAIN(MapAppTest)
+#include "MapAppTest.moc"
