@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer report ends the test that made it, and so fails it. Tests that
 # run a separate build, the whole program from outside, or an installed package are left to
 # the ordinary build, and so are the desktop columns (a real X server, window manager and GTK
-# theme, whose libraries' leaks are not ours); the same tests run offscreen here. Usage: run-tests.sh BUILD_DIR [ctest options...]
+# theme, whose libraries' leaks are not ours); the same tests run offscreen here.
+# Usage: run-tests.sh BUILD_DIR [ctest options...]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build_dir=$1
