@@ -4,6 +4,8 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-
                 qt6-qpa-plugins fonts-dejavu-core)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick
                lintian appstream dpkg-dev devscripts file man-db libxcb1-dev)
+# The desktop columns: a window manager, and the GTK platform theme a GNOME desktop gives Qt.
+TEST_PACKAGES+=(openbox qt6-gtk-platformtheme)
 # The reliability suite: libFuzzer (clang), fault injection (strace), memcheck, and the core's
 # Windows build (mingw-w64) run under Wine.
 TEST_PACKAGES+=(clang-14 libclang-rt-14-dev strace valgrind g++-mingw-w64-x86-64 wine wine64)

@@ -4,11 +4,13 @@
 #include "LocalText.h"
 #include "ModalWindow.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+
+#include <memory>
 
 namespace tovel::ui {
 namespace {
@@ -16,29 +18,55 @@ namespace {
 // Qt's own file dialog reads its state (last folder, history, view) from the user's shared
 // "QtProject" settings when it is built and writes it back when it is destroyed; no option turns
 // that off. The tool reads and writes no settings, so while a dialog exists the user's settings
-// path points at an empty folder of its own, removed afterwards. (Where the native format is a
-// registry, as on Windows, the path cannot be moved and this changes nothing.)
-class ScopedThrowawayUserSettings final
+// path names a folder below a device file: no user, root included, can create it, so the dialog
+// finds nothing to read and its write fails without touching the disk. A temporary folder would
+// depend on TMPDIR being usable, and fall back to the real settings when it is not. (Where the
+// native format is a registry, as on Windows, the path cannot be moved and this changes nothing.)
+class ScopedUnreachableUserSettings final
 {
 public:
-    ScopedThrowawayUserSettings()
+    ScopedUnreachableUserSettings()
     {
-        if (m_folder.isValid())
-            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStringLiteral("/dev/null/tovel-keeps-no-settings"));
     }
-    ~ScopedThrowawayUserSettings()
+    ~ScopedUnreachableUserSettings()
     {
-        if (m_folder.isValid())
-            QSettings::setPath(
-                QSettings::NativeFormat, QSettings::UserScope,
-                QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     }
-    ScopedThrowawayUserSettings(const ScopedThrowawayUserSettings&) = delete;
-    ScopedThrowawayUserSettings& operator=(const ScopedThrowawayUserSettings&) = delete;
+    ScopedUnreachableUserSettings(const ScopedUnreachableUserSettings&) = delete;
+    ScopedUnreachableUserSettings& operator=(const ScopedUnreachableUserSettings&) = delete;
+};
+
+// A file dialog asks the platform theme for its native helper while it is being built, before
+// any option can be set, and the GTK theme's helper builds GTK's own chooser at once, which
+// creates folders for its bookmarks and recent files and opens the desktop settings database.
+// Native dialogs are switched off for the whole application while the dialog is built; the
+// dialog's own option keeps it so afterwards.
+class ScopedNoNativeDialogs final
+{
+public:
+    ScopedNoNativeDialogs() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
+    ~ScopedNoNativeDialogs()
+    {
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, m_before);
+    }
+    ScopedNoNativeDialogs(const ScopedNoNativeDialogs&) = delete;
+    ScopedNoNativeDialogs& operator=(const ScopedNoNativeDialogs&) = delete;
 
 private:
-    QTemporaryDir m_folder;
+    bool m_before = QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
 };
+
+// Qt's own file dialog, never a native one; see ConfigureSaveDialog.
+std::unique_ptr<QFileDialog> MakeOwnFileDialog()
+{
+    const ScopedNoNativeDialogs noNativeDialogs;
+    auto dialog = std::make_unique<QFileDialog>();
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    return dialog;
+}
 
 // On the system the filter comes from, "*.*" matches every name; a glob here wants a dot.
 QStringList PatternsForModel(const QString& pattern)
@@ -72,6 +100,11 @@ QStringList NameFiltersOf(const QString& filter)
 void ConfigureSaveDialog(QFileDialog& dialog, const SaveFileRequest& request)
 {
     dialog.setObjectName(QStringLiteral("saveFileChooser"));
+    // Qt's own dialog on every desktop. The native ones a platform theme hands the request to
+    // (GTK's, the desktop portal's) check for an existing file before the default extension is
+    // added, so "plan" replaces plan.txt unasked; they cut the type descriptions at "(", match
+    // "*.*" their own way, show no title, and keep recent files and settings of their own.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
@@ -97,12 +130,12 @@ void ConfigureSaveDialog(QFileDialog& dialog, const SaveFileRequest& request)
 
 std::optional<QString> QtFileChooser::ChooseSaveFile(QWidget* owner, const SaveFileRequest& request)
 {
-    const ScopedThrowawayUserSettings noSettings; // outlives the dialog, which saves on exit
-    QFileDialog dialog;
-    ConfigureSaveDialog(dialog, request);
-    if (ExecOver(dialog, owner) != QDialog::Accepted)
+    const ScopedUnreachableUserSettings noSettings; // outlives the dialog, which saves on exit
+    const std::unique_ptr<QFileDialog> dialog = MakeOwnFileDialog();
+    ConfigureSaveDialog(*dialog, request);
+    if (ExecOver(*dialog, owner) != QDialog::Accepted)
         return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
+    const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen.first();

@@ -8,7 +8,8 @@ class QFileDialog;
 
 namespace tovel::ui {
 
-// The save-file chooser on Qt's file dialog, native where the platform has one.
+// The save-file chooser on Qt's own file dialog, on every desktop: the native choosers that
+// platform themes offer differ from it in ways the form cannot accept (see ConfigureSaveDialog).
 class QtFileChooser final : public IFileChooser
 {
 public:
@@ -18,8 +19,8 @@ public:
 // The filter as the file dialog lists it: "Description (patterns)" entries, in order.
 QStringList NameFiltersOf(const QString& filter);
 
-// Sets up a dialog for the request (kind, filters, default extension, overwrite prompt). Where
-// the dialog is Qt's own, a pattern "*.*" lists every file, names without a dot too.
+// Sets up a dialog for the request (Qt's own dialog, kind, filters, default extension, overwrite
+// prompt); a pattern "*.*" lists every file, names without a dot too.
 void ConfigureSaveDialog(QFileDialog& dialog, const SaveFileRequest& request);
 
 } // namespace tovel::ui

@@ -19,6 +19,8 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 [ -n "$chooser" ] || fail "no chooser window"
+title=$(xdotool getwindowname "$chooser")
+[ "$title" = "Save As" ] || fail "the chooser is titled \"$title\", expected \"Save As\""
 sleep 0.5
 # The chooser's name box has the focus; a full path picks the folder and the name at once.
 type_text "$WORK/maps/plan"

@@ -2,7 +2,9 @@
 # Runs the tests of a TOVEL_SANITIZE build, where any AddressSanitizer, LeakSanitizer or
 # UndefinedBehaviorSanitizer report ends the test that made it, and so fails it. Tests that
 # run a separate build, the whole program from outside, or an installed package are left to
-# the ordinary build. Usage: run-tests.sh BUILD_DIR [ctest options...]
+# the ordinary build, and so are the desktop columns (a real X server, window manager and GTK
+# theme, whose libraries' leaks are not ours); the same tests run offscreen here.
+# Usage: run-tests.sh BUILD_DIR [ctest options...]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build_dir=$1
@@ -14,4 +16,4 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$here/lsan-third-party.supp:print_suppressions=0"
 
 exec ctest --test-dir "$build_dir" --output-on-failure \
-    --label-exclude 'e2e|packaging|whole-program|separate-build' "$@"
+    --label-exclude 'e2e|desktop|packaging|whole-program|separate-build' "$@"

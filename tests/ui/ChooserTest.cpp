@@ -1,7 +1,10 @@
 // "Brows...": the request the form makes, what a choice or a cancel does to FILE NAME, the form
-// disabled while the chooser runs; then the real save dialog: its file types, default
-// extension, the "All (*.*)" type listing names without a dot, the overwrite prompt, and that
-// it keeps nothing in the user's settings.
+// disabled while the chooser runs; then the real save dialog: Qt's own whatever the platform
+// theme offers, its title, file types, default extension, the "All (*.*)" type listing names
+// without a dot, the overwrite prompt also for a name that only the default extension makes an
+// existing file's, and that it keeps nothing in the user's settings.
+// Besides the offscreen run, CTest runs this program on a private X server with a window manager,
+// under Qt's own platform theme and under the GTK one a GNOME desktop gives Qt.
 
 #include "MapSettings.h"
 #include "QtFileChooser.h"
@@ -264,6 +267,10 @@ void ChooserTest::realChooserShowsTheRequest()
                                            QStringLiteral("Map files(*.kvt)"),
                                            QStringLiteral("All (*.*)")};
         auto verifyFreshDialog = [&](QFileDialog& dialog) {
+            // Qt's own dialog, even where the platform theme has a native one to offer.
+            QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+            QVERIFY(dialog.findChild<QFileSystemModel*>() != nullptr);
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Save As"));
             QCOMPARE(dialog.nameFilters(), expectedTypes);
             QCOMPARE(dialog.selectedNameFilter(), expectedTypes.first());
             QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
@@ -347,13 +354,20 @@ void ChooserTest::realChooserTakesTheTypedName()
 
 void ChooserTest::realChooserConfirmsOverwrite_data()
 {
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("replace");
-    QTest::newRow("replace") << true;
-    QTest::newRow("decline, then cancel") << false;
+    // A bare name asks too: the default extension makes it the existing file's name.
+    // clang-format off
+    QTest::newRow("full name, replace") << "a.txt" << true;
+    QTest::newRow("full name, decline, then cancel") << "a.txt" << false;
+    QTest::newRow("bare name, replace") << "a" << true;
+    QTest::newRow("bare name, decline, then cancel") << "a" << false;
+    // clang-format on
 }
 
 void ChooserTest::realChooserConfirmsOverwrite()
 {
+    QFETCH(QString, typed);
     QFETCH(bool, replace);
     ChooserFolder chooserFolder;
     FormWithRealChooser f;
@@ -363,7 +377,7 @@ void ChooserTest::realChooserConfirmsOverwrite()
             auto& dialog = static_cast<QFileDialog&>(window);
             dialog.setDirectory(chooserFolder.root);
             DialogNameEdit(dialog)->setFocus(Qt::MouseFocusReason);
-            Type(QStringLiteral("a.txt"));
+            Type(typed);
             WhenShown prompt(
                 [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
                 [&](QWidget& promptWindow) {
@@ -378,8 +392,12 @@ void ChooserTest::realChooserConfirmsOverwrite()
             QVERIFY(prompt.Ran());
             QCOMPARE(dialog.isVisible(), !replace);
             if (dialog.isVisible()) {
+                // Declined: the chooser waits with the name as typed, FILE NAME as it was.
+                QCOMPARE(DialogNameEdit(dialog)->text(), typed);
+                QCOMPARE(Field(form, "fileNameEdit")->text(), QStringLiteral("before.txt"));
                 // The dialog's own prompt does not hand the focus back offscreen.
                 dialog.activateWindow();
+                QTRY_COMPARE(QGuiApplication::focusWindow(), dialog.windowHandle());
                 Press(Qt::Key_Escape);
             }
         });

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# One column of the desktop matrix: a private X server, the column's window manager and platform
+# theme, a runtime folder of its own and no session bus; everything it starts is stopped again.
+#
+#   bare     Xvfb alone, Qt's own platform theme
+#   openbox  Xvfb and openbox, Qt's own platform theme
+#   gnome    Xvfb and openbox, Qt's GTK platform theme as a GNOME desktop gives it
+#            (QT_QPA_PLATFORMTHEME=gtk3, XDG_CURRENT_DESKTOP=GNOME)
+#
+# Run:    desktop-session.sh COLUMN COMMAND [ARG...]  runs COMMAND there, exits with its status.
+# Source: desktop_session_start COLUMN sets up the caller's own environment (DISPLAY,
+#         XDG_RUNTIME_DIR, theme variables); desktop_session_stop undoes what it started.
+#
+# The session bus address names a socket nobody listens on, as on a machine without a desktop
+# session: nothing from a developer's own session takes part, and libdbus does not autolaunch a
+# bus that would outlive the run.
+
+DESKTOP_WORK=""
+DESKTOP_PIDS=()
+
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/private-xvfb.sh"
+
+desktop_session_start() {
+    local column=$1
+    case "$column" in
+        bare | openbox | gnome) ;;
+        *)
+            echo "desktop-session: unknown column '$column' (bare, openbox, gnome)" >&2
+            return 2
+            ;;
+    esac
+    DESKTOP_WORK=$(mktemp -d) || return 1
+    start_private_xvfb "$DESKTOP_WORK" || {
+        echo "desktop-session: Xvfb did not start" >&2
+        return 1
+    }
+    DESKTOP_PIDS+=("$XVFB_PID")
+
+    export XDG_RUNTIME_DIR="$DESKTOP_WORK/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$DESKTOP_WORK/no-session-bus"
+    export QT_QPA_PLATFORM=xcb
+    unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP \
+        DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION WAYLAND_DISPLAY
+
+    if [ "$column" != bare ]; then
+        desktop_start_openbox || return 1
+    fi
+    if [ "$column" = gnome ]; then
+        export QT_QPA_PLATFORMTHEME=gtk3 XDG_CURRENT_DESKTOP=GNOME
+    fi
+}
+
+# The window manager with a home of its own, so that it reads no user's configuration and
+# writes into none; ready once it has announced itself on the root window.
+desktop_start_openbox() {
+    local home="$DESKTOP_WORK/wm-home"
+    mkdir -p "$home"
+    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+        XDG_DATA_HOME="$home/.local/share" openbox --sm-disable >"$DESKTOP_WORK/openbox.log" 2>&1 &
+    DESKTOP_PIDS+=("$!")
+    local pid=$! i
+    for i in $(seq 1 100); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "desktop-session: openbox did not take the screen" >&2
+    sed 's/^/  openbox: /' "$DESKTOP_WORK/openbox.log" >&2
+    return 1
+}
+
+desktop_session_stop() {
+    local i
+    for ((i = ${#DESKTOP_PIDS[@]} - 1; i >= 0; i--)); do
+        kill "${DESKTOP_PIDS[i]}" 2>/dev/null || true
+        wait "${DESKTOP_PIDS[i]}" 2>/dev/null || true
+    done
+    DESKTOP_PIDS=()
+    [ -z "$DESKTOP_WORK" ] || rm -rf "$DESKTOP_WORK"
+    DESKTOP_WORK=""
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    if [ $# -lt 2 ]; then
+        echo "usage: $0 bare|openbox|gnome COMMAND [ARG...]" >&2
+        exit 2
+    fi
+    command_pid=""
+    trap 'desktop_session_stop' EXIT
+    # The command runs in the background so that a stop request (a test's timeout) reaches this
+    # shell at once and the command goes down with the session.
+    trap '[ -z "$command_pid" ] || kill "$command_pid" 2>/dev/null; exit 143' TERM
+    trap '[ -z "$command_pid" ] || kill "$command_pid" 2>/dev/null; exit 130' INT
+    column=$1
+    shift
+    desktop_session_start "$column" || exit 1
+    "$@" &
+    command_pid=$!
+    status=0
+    wait "$command_pid" || status=$?
+    command_pid=""
+    exit "$status"
+fi
