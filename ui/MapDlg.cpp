@@ -174,14 +174,11 @@ void CMapDlg::OnCancel()
 
 void CMapDlg::OnBrowse()
 {
+    // The chooser runs application-modal over the form, which blocks the form's input without
+    // greying it out.
     const QPointer<QWidget> focused = QApplication::focusWidget();
-    const bool disable = isEnabled();
-    if (disable)
-        setEnabled(false);
     const std::optional<QString> chosen = m_services.chooser.ChooseSaveFile(
         this, {FromLocal8(kMapFileFilter), FromLocal8(kMapFileDefaultExtension), true});
-    if (disable)
-        setEnabled(true);
     if (focused)
         focused->setFocus(Qt::OtherFocusReason);
     // A path the chooser could not hand back whole counts as no choice.

@@ -15,13 +15,10 @@ int ExecOver(QDialog& window, QWidget* owner)
         if (ownerWindow->windowHandle() != nullptr)
             window.windowHandle()->setTransientParent(ownerWindow->windowHandle());
     }
-    const bool disable = ownerWindow && ownerWindow->isEnabled();
-    if (disable)
-        ownerWindow->setEnabled(false);
+    // Application modality keeps every input away from the owner while the window is open.
+    // Disabling the owner as well would draw each of its controls greyed out.
     const int result = window.exec();
     if (ownerWindow) {
-        if (disable)
-            ownerWindow->setEnabled(true);
         // The owner takes the keyboard back. Window managers usually hand it back by themselves;
         // without one (or offscreen) no window would have it, and the form would take no keys.
         if (ownerWindow->isVisible())

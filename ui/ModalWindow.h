@@ -6,10 +6,9 @@ class QWidget;
 
 namespace tovel::ui {
 
-// Runs window modally over owner, if any: the owner's window is disabled while it is open and
-// enabled and activated again afterwards, and the window stays above it. The window is a
-// top-level of its own rather than a child, so disabling the owner leaves the window itself
-// usable.
+// Runs window application-modally over owner, if any: the owner takes no input while it is open
+// but looks unchanged, the window stays above it, and the owner is activated again afterwards.
+// The window is a top-level of its own rather than a child of the owner.
 int ExecOver(QDialog& window, QWidget* owner);
 
 } // namespace tovel::ui

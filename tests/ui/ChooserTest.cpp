@@ -109,7 +109,7 @@ public:
 private slots:
     // The settings test runs first, before any dialog of this process has visited a folder.
     void realChooserKeepsNothingInTheUserSettings();
-    void requestAndDisabledForm();
+    void requestAndBlockedForm();
     void choiceReplacesFileNameOnly();
     void cancelLeavesFileNameAlone();
     void chosenPathLength_data();
@@ -156,7 +156,7 @@ void ChooserTest::realChooserKeepsNothingInTheUserSettings()
              QStringList{QStringLiteral("QtProject.conf")});
 }
 
-void ChooserTest::requestAndDisabledForm()
+void ChooserTest::requestAndBlockedForm()
 {
     FormWithFakes f;
     RunForm(f.form, [&](ui::CMapDlg& form) {
@@ -167,7 +167,7 @@ void ChooserTest::requestAndDisabledForm()
         QCOMPARE(first.request.filter, kFilter);
         QCOMPARE(first.request.defaultExtension, QStringLiteral("txt"));
         QVERIFY(first.request.confirmOverwrite);
-        QVERIFY(!first.ownerEnabled);
+        QVERIFY(first.ownerEnabled); // never greyed out; the real chooser blocks its input
 
         // Enabled again, the focus back on "Brows...", and the form takes keys.
         QVERIFY(form.isEnabled());
@@ -277,7 +277,7 @@ void ChooserTest::realChooserShowsTheRequest()
             QCOMPARE(dialog.defaultSuffix(), QStringLiteral("txt"));
             QVERIFY(!dialog.testOption(QFileDialog::DontConfirmOverwrite));
             QCOMPARE(DialogNameEdit(dialog)->text(), QString()); // not FILE NAME's text
-            QVERIFY(!form.isEnabled());
+            QVERIFY(BlockedButNotGreyed(form));
         };
 
         WhenShown first(QStringLiteral("saveFileChooser"), [&](QWidget& window) {

@@ -323,7 +323,7 @@ void MapAppTest::realMessageBox()
             QVERIFY(box.isModal());
             QVERIFY(box.windowHandle() != nullptr);
             QCOMPARE(box.windowHandle()->transientParent(), form.windowHandle());
-            QVERIFY(!form.isEnabled());
+            QVERIFY(BlockedButNotGreyed(form));
 
             // F1 in the box asks for the box's topic.
             Press(Qt::Key_F1);

@@ -200,6 +200,17 @@ inline void TypeInto(QLineEdit* field, const QString& text)
         Type(text);
 }
 
+// While a modal window is open over it, the form looks as always (nothing greyed out) but takes
+// no input: Escape sent to its window through the window system, which would close it, is held
+// back.
+inline bool BlockedButNotGreyed(QWidget& form)
+{
+    if (!form.isEnabled() || form.windowHandle() == nullptr)
+        return false;
+    QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+    return form.isVisible();
+}
+
 inline bool WholeTextSelected(const QLineEdit* field)
 {
     return field->selectedText() == field->text() &&
