@@ -84,10 +84,18 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # cpack reads this file before it packs: the DEB generator stamps every archive member with
-# SOURCE_DATE_EPOCH, so the package does not carry the time it was made.
+# SOURCE_DATE_EPOCH, so the package does not carry the time it was made. The modes of the
+# package's own members (control.tar.gz, data.tar.gz) are those cpack's umask gives, which no
+# setting fixes; Debian's package builders use 022, and so must anyone who wants the same bytes.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackReproducible.cmake)
-file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
-     "set(ENV{SOURCE_DATE_EPOCH} ${TOVEL_SOURCE_DATE_EPOCH})\n")
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} NEWLINE_STYLE UNIX @ONLY CONTENT [=[
+set(ENV{SOURCE_DATE_EPOCH} @TOVEL_SOURCE_DATE_EPOCH@)
+execute_process(COMMAND sh -c umask OUTPUT_VARIABLE tovel_umask OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT tovel_umask STREQUAL "0022")
+    message(WARNING "cpack runs with umask ${tovel_umask}: the package's members get modes "
+                    "that differ from a build with umask 022, as Debian's package builders use.")
+endif()
+]=])
 
 # The resource tree that rcc embeds records each file's modification time, which is the time
 # of the checkout, not of the source. rcc stamps them all with the one time given in its
@@ -96,9 +104,11 @@ file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
 function(tovel_fixed_resource_times target)
     get_target_property(rcc Qt6::rcc LOCATION)
     set(wrapper ${PROJECT_BINARY_DIR}/tovel-rcc)
-    file(CONFIGURE OUTPUT ${wrapper}.in
-         CONTENT "#!/bin/sh\nSOURCE_DATE_EPOCH=@TOVEL_SOURCE_DATE_EPOCH@ \
-QT_RCC_SOURCE_DATE_OVERRIDE=@TOVEL_SOURCE_DATE_EPOCH@ exec '@rcc@' \"$@\"\n" @ONLY)
+    file(CONFIGURE OUTPUT ${wrapper}.in NEWLINE_STYLE UNIX @ONLY CONTENT [=[
+#!/bin/sh
+SOURCE_DATE_EPOCH=@TOVEL_SOURCE_DATE_EPOCH@ QT_RCC_SOURCE_DATE_OVERRIDE=@TOVEL_SOURCE_DATE_EPOCH@ \
+    exec '@rcc@' "$@"
+]=])
     file(COPY_FILE ${wrapper}.in ${wrapper} ONLY_IF_DIFFERENT)
     file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
          GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
