@@ -47,6 +47,7 @@ build_package() {
     copy_source "$src"
     (
         umask "$build_umask"
+        # shellcheck disable=SC2163 # the arguments are NAME=VALUE settings
         export "$@"
         SOURCE_DATE_EPOCH=$epoch cmake -S "$src" -B "$build" -G Ninja \
             -DCMAKE_BUILD_TYPE=Release -DTOVEL_BUILD_TESTS=OFF -DTOVEL_BUILD_BENCH=OFF
