@@ -9,3 +9,5 @@ TEST_PACKAGES+=(openbox qt6-gtk-platformtheme)
 # The reliability suite: libFuzzer (clang), fault injection (strace), memcheck, and the core's
 # Windows build (mingw-w64) run under Wine.
 TEST_PACKAGES+=(clang-14 libclang-rt-14-dev strace valgrind g++-mingw-w64-x86-64 wine wine64)
+# The reproducible-package check shows where two builds differ.
+TEST_PACKAGES+=(diffoscope-minimal)
