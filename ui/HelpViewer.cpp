@@ -31,6 +31,9 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("helpViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the help never ends the run, even when it is the last window on screen (between
+    // the form and a message box after it).
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Help"));
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("helpText"));

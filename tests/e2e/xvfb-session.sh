@@ -26,6 +26,7 @@ start_xvfb() {
 
 # Starts the program in the background; its exit status lands in $E2E_WORK/status.
 start_program() {
+    rm -f "$E2E_WORK/status" # a status left by an earlier run in the same script
     ( set +e; "$@" >"$E2E_WORK/output" 2>&1; echo $? >"$E2E_WORK/status" ) &
     PROGRAM_PID=$!
 }
