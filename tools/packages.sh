@@ -2,6 +2,8 @@
 # shellcheck disable=SC2034
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
                 qt6-qpa-plugins fonts-dejavu-core)
+# dbus-x11 lets libdbus autolaunch a session bus where none runs: the leftovers test shows none
+# is started.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick dbus-x11
                lintian appstream dpkg-dev devscripts file man-db libxcb1-dev)
 # The reliability suite: libFuzzer (clang), fault injection (strace), memcheck, and the core's
