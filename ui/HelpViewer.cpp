@@ -87,10 +87,10 @@ void HelpWindow::PlaceOverOwner()
 
 bool HelpWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // The owner going away takes the help along; the owner is only hidden when a modal run
-    // ends, which would otherwise leave the help on screen after the form.
-    if (watched == parentWidget() &&
-        (event->type() == QEvent::Hide || event->type() == QEvent::Close))
+    // The owner going away takes the help along. A modal run only hides its window when it
+    // ends, so the hide is what counts; a spontaneous one (the window system minimising the
+    // owner) leaves the help alone.
+    if (watched == parentWidget() && event->type() == QEvent::Hide && !event->spontaneous())
         close();
     return QWidget::eventFilter(watched, event);
 }
