@@ -29,9 +29,8 @@ QIcon LoadProgramIcon()
     QIcon icon;
     icon.addPixmap(Read(QStringLiteral(":/icons/tovel-32.xpm"), QByteArrayLiteral("xpm")));
     icon.addPixmap(Read(QStringLiteral(":/icons/tovel-16.xpm"), QByteArrayLiteral("xpm")));
-    // The larger sizes, for docks, task switchers and HiDPI screens. X11 passes on no window
-    // icon above 128 px; the 256 px one is the icon theme's alone.
-    for (const int size : {48, 64, 128})
+    // The larger sizes, for docks, task switchers and HiDPI screens.
+    for (const int size : {48, 64, 128, 256})
         icon.addPixmap(
             Read(QStringLiteral(":/icons/tovel-%1.png").arg(size), QByteArrayLiteral("png")));
     return icon;
