@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Without a usable display the program says so on one line and ends with status 1: with no
-# display named at all, and with an X display named that does not exist.
+# display named at all, with an X or Wayland display named that does not exist, and with a
+# platform plugin that cannot be loaded.
 source "$(dirname "$0")/xvfb-session.sh"
 program=$1
 
@@ -34,5 +35,8 @@ check_case "a display that does not exist" \
     "$name: no display: cannot open a window (DISPLAY=:$number, WAYLAND_DISPLAY not set)" \
     DISPLAY=":$number"
 check_case "a Wayland display that does not exist" \
-    "$name: no display: cannot open a window (DISPLAY not set, WAYLAND_DISPLAY=tovel-none) with QT_QPA_PLATFORM=wayland" \
+    "$name: no display: cannot open a window (DISPLAY not set, WAYLAND_DISPLAY=tovel-none); QT_QPA_PLATFORM=wayland" \
     WAYLAND_DISPLAY=tovel-none QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR="$E2E_WORK"
+check_case "a platform plugin that does not exist" \
+    "$name: no display: neither DISPLAY nor WAYLAND_DISPLAY is set; QT_QPA_PLATFORM=none-such" \
+    QT_QPA_PLATFORM=none-such

@@ -77,7 +77,7 @@ QString NoDisplayReason()
                                .arg(Described("DISPLAY"), Described("WAYLAND_DISPLAY"))
                          : QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        reason += QStringLiteral(" with %1").arg(Described("QT_QPA_PLATFORM"));
+        reason += QStringLiteral("; %1").arg(Described("QT_QPA_PLATFORM"));
     return reason;
 }
 
