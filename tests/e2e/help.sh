@@ -26,10 +26,11 @@ help_case() {
     read -r fx fy fw fh <<<"$(geometry "$form")"
     read -r hx hy hw hh <<<"$(geometry "$help")"
     local cx=$((hx + hw / 2)) cy=$((hy + hh / 2))
-    [ "$cx" -ge "$fx" ] && [ "$cx" -le $((fx + fw)) ] && [ "$cy" -ge "$fy" ] &&
-        [ "$cy" -le $((fy + fh)) ] ||
+    if [ "$cx" -lt "$fx" ] || [ "$cx" -gt $((fx + fw)) ] || [ "$cy" -lt "$fy" ] ||
+        [ "$cy" -gt $((fy + fh)) ]; then
         fail "$name: help at $hx,$hy ${hw}x$hh is not over the form at $fx,$fy ${fw}x$fh"
-    keys $close_keys
+    fi
+    keys "$close_keys"
     sleep 0.3
     [ "$(count_windows Help)" = 0 ] || fail "$name: $close_keys did not close the help"
     keys Escape
