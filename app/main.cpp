@@ -5,16 +5,23 @@
 #include "MapApp.h"
 #include "QtFileChooser.h"
 #include "QtMessageBoxPresenter.h"
+#include "platform/SessionEnvironment.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    tovel::ui::platform::KeepSessionBusFromStarting();
+
     // The command line carries no meaning for the tool; Qt sees only the program's path, so
     // not even its own options (-platform, -style, ...) take effect.
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    tovel::ui::platform::NoDisplayExit noDisplayExit(qtArgv[0]);
     QApplication application(qtArgc, qtArgv);
+    noDisplayExit.Release();
+    // Lets the desktop match the windows (and on Wayland their icon) to the desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TOVEL_APP_ID));
 
     tovel::ui::QtMessageBoxPresenter boxes;
     tovel::ui::HelpViewer helpViewer;

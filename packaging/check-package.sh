@@ -45,8 +45,10 @@ expect_file() {
 
 expect_file usr/bin/tovel "pie executable"
 expect_file usr/share/applications/"$app_id".desktop "text"
-expect_file usr/share/icons/hicolor/16x16/apps/"$app_id".png "PNG image data, 16 x 16"
-expect_file usr/share/icons/hicolor/32x32/apps/"$app_id".png "PNG image data, 32 x 32"
+for size in 16 32 48 64 128 256; do
+    expect_file usr/share/icons/hicolor/${size}x$size/apps/"$app_id".png \
+        "PNG image data, $size x $size"
+done
 expect_file usr/share/icons/hicolor/scalable/apps/"$app_id".svg "SVG"
 expect_file usr/share/metainfo/"$app_id".metainfo.xml "XML"
 expect_file usr/share/man/man1/tovel.1.gz "gzip compressed"
@@ -57,6 +59,10 @@ if file --brief "$root/usr/bin/tovel" | grep -q "not stripped"; then
 fi
 if ! grep -q "^Exec=tovel$" "$root/usr/share/applications/$app_id.desktop"; then
     fail "the desktop entry does not start tovel"
+fi
+# The class of the program's windows, so that desktops match them to this entry.
+if ! grep -q "^StartupWMClass=tovel$" "$root/usr/share/applications/$app_id.desktop"; then
+    fail "the desktop entry does not name the windows' class"
 fi
 
 echo "== man page"

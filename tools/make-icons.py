@@ -2,10 +2,16 @@
 """Draws the program icon: a framed grid of blank tiles with a start tile and a goal tile.
 
 Writes res/icons/tovel-32.xpm and tovel-16.xpm (16-colour palette pictures that Qt reads
-without any plug-in) and res/icons/tovel.svg (the same picture, scalable). Run it again after
-changing the drawing; the PNG copies for the icon theme are made from the XPMs at install time.
+without any plug-in), tovel-48.png ... tovel-256.png (the same drawing for large and HiDPI
+icons) and res/icons/tovel.svg (the design as shapes, for any size). Run it again after changing
+the drawing; the theme's 16 and 32 px PNGs are made from the XPMs at install time.
 """
+import struct
+import zlib
 from pathlib import Path
+
+XPM_SIZES = (32, 16)
+PNG_SIZES = (48, 64, 128, 256)
 
 # The classic 16-colour palette; each picture uses a subset of it.
 PALETTE = {
@@ -20,7 +26,8 @@ def draw(size):
     """Returns rows of palette keys for a square picture of the given size."""
     px = [["." for _ in range(size)] for _ in range(size)]
     cells = 4
-    margin = 1 if size <= 16 else 2
+    margin = max(1, size // 16)
+    line = max(1, size // 32)
     inner = size - 2 * margin
     step = inner // cells
     board = step * cells
@@ -28,16 +35,18 @@ def draw(size):
     for y in range(off, off + board):
         for x in range(off, off + board):
             cx, cy = (x - off) % step, (y - off) % step
-            edge = cx == 0 or cy == 0
+            edge = cx < line or cy < line
             px[y][x] = "n" if edge else "s"
     # Outer frame.
-    for i in range(off, off + board + 1):
-        for (x, y) in ((i, off), (i, off + board), (off, i), (off + board, i)):
-            if 0 <= x < size and 0 <= y < size:
-                px[y][x] = "n"
+    for i in range(off, off + board + line):
+        for w in range(line):
+            for (x, y) in ((i, off + w), (i, off + board + w), (off + w, i), (off + board + w, i)):
+                if 0 <= x < size and 0 <= y < size:
+                    px[y][x] = "n"
+
     def fill(col, row, key):
-        for y in range(off + row * step + 1, off + (row + 1) * step):
-            for x in range(off + col * step + 1, off + (col + 1) * step):
+        for y in range(off + row * step + line, off + (row + 1) * step):
+            for x in range(off + col * step + line, off + (col + 1) * step):
                 px[y][x] = key
     fill(0, 3, "G")   # start tile
     fill(3, 0, "R")   # goal tile
@@ -57,24 +66,53 @@ def xpm(name, rows):
     return "/* XPM */\nstatic const char *" + name + "[] = {\n" + "\n".join(lines) + "\n};\n"
 
 
-def svg(rows):
+def png(rows):
+    """A PNG of the picture: 8-bit RGBA, written with the standard library alone."""
     size = len(rows)
-    rects = []
-    for y, r in enumerate(rows):
-        for x, c in enumerate(r):
-            if c != ".":
-                rects.append(f'<rect x="{x}" y="{y}" width="1" height="1" fill="{PALETTE[c]}"/>')
+    raw = bytearray()
+    for r in rows:
+        raw.append(0)  # no filter
+        for c in r:
+            if c == ".":
+                raw += b"\0\0\0\0"
+            else:
+                raw += bytes.fromhex(PALETTE[c][1:]) + b"\xff"
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+def svg():
+    """The design as shapes on a 32-unit square: the frame with its grid lines is one square,
+    the tiles are squares over it, so the picture stays sharp at any size."""
+    size, cells, off, step = 32, 4, 2, 7
+    board = step * cells
+    tiles = {(0, 3): "G", (3, 0): "R", (1, 1): "t", (2, 2): "t"}
+    shapes = [f'  <rect x="{off}" y="{off}" width="{board + 1}" height="{board + 1}" '
+              f'fill="{PALETTE["n"]}"/>']
+    for row in range(cells):
+        for col in range(cells):
+            key = tiles.get((col, row), "s")
+            shapes.append(f'  <rect x="{off + col * step + 1}" y="{off + row * step + 1}" '
+                          f'width="{step - 1}" height="{step - 1}" fill="{PALETTE[key]}"/>')
     return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
-            f'viewBox="0 0 {size} {size}" shape-rendering="crispEdges">\n'
-            + "\n".join(rects) + "\n</svg>\n")
+            f'viewBox="0 0 {size} {size}">\n  <title>tovel</title>\n'
+            + "\n".join(shapes) + "\n</svg>\n")
 
 
 def main():
     out = Path(__file__).resolve().parent.parent / "res" / "icons"
     out.mkdir(parents=True, exist_ok=True)
-    for size in (32, 16):
+    for size in XPM_SIZES:
         (out / f"tovel-{size}.xpm").write_text(xpm(f"tovel_{size}", draw(size)))
-    (out / "tovel.svg").write_text(svg(draw(32)))
+    for size in PNG_SIZES:
+        (out / f"tovel-{size}.png").write_bytes(png(draw(size)))
+    (out / "tovel.svg").write_text(svg())
 
 
 if __name__ == "__main__":

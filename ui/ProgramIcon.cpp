@@ -12,11 +12,11 @@ static void RegisterProgramResources()
 namespace tovel::ui {
 namespace {
 
-// Qt reads XPM by itself, but a reader left to detect the format first loads every image plug-in
-// to ask whether it handles XPM: libraries the form never uses, loaded while it starts.
-QPixmap ReadXpm(const QString& path)
+// Qt reads XPM and PNG by itself, but a reader left to detect the format first loads every image
+// plug-in to ask whether it handles it: libraries the form never uses, loaded while it starts.
+QPixmap Read(const QString& path, const QByteArray& format)
 {
-    QImageReader reader(path, QByteArrayLiteral("xpm"));
+    QImageReader reader(path, format);
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
 }
@@ -27,8 +27,12 @@ QIcon LoadProgramIcon()
 {
     RegisterProgramResources();
     QIcon icon;
-    icon.addPixmap(ReadXpm(QStringLiteral(":/icons/tovel-32.xpm")));
-    icon.addPixmap(ReadXpm(QStringLiteral(":/icons/tovel-16.xpm")));
+    icon.addPixmap(Read(QStringLiteral(":/icons/tovel-32.xpm"), QByteArrayLiteral("xpm")));
+    icon.addPixmap(Read(QStringLiteral(":/icons/tovel-16.xpm"), QByteArrayLiteral("xpm")));
+    // The larger sizes, for docks, task switchers and HiDPI screens.
+    for (const int size : {48, 64, 128, 256})
+        icon.addPixmap(
+            Read(QStringLiteral(":/icons/tovel-%1.png").arg(size), QByteArrayLiteral("png")));
     return icon;
 }
 

@@ -5,7 +5,7 @@
 
 namespace tovel::ui {
 
-// The program icon: a 32 x 32 and a 16 x 16 picture.
+// The program icon: 32 and 16 px pictures, and 48, 64, 128 and 256 px ones of the same design.
 QIcon LoadProgramIcon();
 
 } // namespace tovel::ui

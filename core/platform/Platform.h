@@ -63,6 +63,11 @@ private:
     FileFailure m_failure;
 };
 
+// Reads a whole regular file of at most maxBytes into text. Opening never waits (a FIFO or a
+// device opens at once and is then refused), and anything that is not a regular file, or is
+// larger than maxBytes, is refused without reading it. False when the file cannot be read.
+bool ReadSmallRegularFile(const std::string& name, std::size_t maxBytes, std::string& text);
+
 // True when c starts a two-byte character of the local 8-bit encoding, so the byte after it
 // is never taken for a separator.
 bool IsLeadByte(unsigned char c);

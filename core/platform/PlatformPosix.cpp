@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace tovel::platform {
 namespace {
@@ -179,5 +180,38 @@ bool IsLeadByte(unsigned char)
 {
     return false;
 } // UTF-8 never hides an ASCII byte in a character
+
+bool ReadSmallRegularFile(const std::string& name, std::size_t maxBytes, std::string& text)
+{
+    // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one for ever.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status = {};
+    bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0 &&
+              static_cast<unsigned long long>(status.st_size) <= maxBytes;
+    std::string read;
+    if (ok) {
+        // The file may grow while it is read: one byte more than allowed tells so.
+        read.resize(maxBytes + 1);
+        std::size_t used = 0;
+        while (used < read.size()) {
+            const ssize_t n = ::read(fd, &read[used], read.size() - used);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            used += static_cast<std::size_t>(n);
+        }
+        ok = ok && used <= maxBytes;
+        read.resize(used);
+    }
+    ::close(fd);
+    if (ok)
+        text = std::move(read);
+    return ok;
+}
 
 } // namespace tovel::platform

@@ -1,5 +1,8 @@
 #include "Platform.h"
 
+#include <algorithm>
+#include <utility>
+
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX // the C++ library of mingw-w64 defines it already
 #define NOMINMAX
@@ -128,6 +131,37 @@ bool ExclusiveOutputFile::Close()
 bool IsLeadByte(unsigned char c)
 {
     return IsDBCSLeadByte(c) != FALSE;
+}
+
+bool ReadSmallRegularFile(const std::string& name, std::size_t maxBytes, std::string& text)
+{
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size = {};
+    bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) &&
+              size.QuadPart >= 0 && static_cast<unsigned long long>(size.QuadPart) <= maxBytes;
+    std::string read;
+    if (ok) {
+        read.resize(maxBytes + 1);
+        std::size_t used = 0;
+        while (ok && used < read.size()) {
+            DWORD chunk = 0;
+            const DWORD want =
+                static_cast<DWORD>(std::min<std::size_t>(read.size() - used, 1u << 20));
+            ok = ReadFile(file, &read[used], want, &chunk, nullptr) != 0;
+            if (chunk == 0)
+                break;
+            used += chunk;
+        }
+        ok = ok && used <= maxBytes;
+        read.resize(used);
+    }
+    CloseHandle(file);
+    if (ok)
+        text = std::move(read);
+    return ok;
 }
 
 } // namespace tovel::platform

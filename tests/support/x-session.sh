@@ -81,3 +81,32 @@ count_windows() {
 
 keys() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 20 -- "$1"; }
+
+# A home folder of its own and no session bus, as on a bare X session or CI: whatever a run
+# would start or write because of it shows up in leftover_processes and home_changes.
+isolate_session() {
+    export HOME="$WORK/home"
+    mkdir -p "$HOME"
+    unset DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
+}
+
+# Lists the processes, other than the program itself, that carry this session's home folder
+# in their environment: helpers the run started (a bus daemon, say) that outlive it.
+leftover_processes() {
+    local environ pid
+    for environ in /proc/[0-9]*/environ; do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        [ "$pid" = "$$" ] && continue
+        [ -n "$PROGRAM_PID" ] && [ "$pid" = "$PROGRAM_PID" ] && continue
+        # Processes that are gone or not readable are not this session's.
+        if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "HOME=$HOME"; then
+            echo "$pid $({ tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null)"
+        fi
+    done
+}
+
+# Lists what exists in the session's home folder (empty when nothing was written there).
+home_changes() {
+    (cd "$HOME" && find . -mindepth 1 | sort)
+}

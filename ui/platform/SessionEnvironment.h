@@ -1,0 +1,37 @@
+#pragma once
+// What the program needs to know about the desktop session it starts in: whether a window system
+// can be reached and whether a session bus exists. Everything that names a window system or the
+// bus lives here, so the rest of the form talks only about widgets.
+
+#include <QString>
+
+namespace tovel::ui::platform {
+
+// Where no session bus exists, points the bus address at one that cannot exist, so that
+// nothing in the process autolaunches a bus daemon that would outlive it (and write into the
+// home folder). A real session bus, named or at $XDG_RUNTIME_DIR/bus, is left in use. Call
+// before the application object is constructed.
+void KeepSessionBusFromStarting();
+
+// The line that says why no window could be shown, from the variables that name a display.
+QString NoDisplayReason();
+
+// While it lives, a failure to reach any window system (the fatal error the application
+// object's constructor raises then) prints one line, "<program>: no display: <reason>", and
+// ends the process with status 1 instead of aborting. Messages Qt writes meanwhile are held
+// back, and written as usual once Release() says the application object exists.
+class NoDisplayExit final
+{
+public:
+    explicit NoDisplayExit(const char* argv0);
+    ~NoDisplayExit();
+    NoDisplayExit(const NoDisplayExit&) = delete;
+    NoDisplayExit& operator=(const NoDisplayExit&) = delete;
+
+    void Release();
+
+private:
+    bool m_active = true;
+};
+
+} // namespace tovel::ui::platform
