@@ -56,6 +56,7 @@ stop_buses
 # The accessibility bus and its registry end on their own once the launcher has gone: allow
 # them a moment.
 session_processes() {
+    # shellcheck disable=SC2016 # $1 is the inner shell's.
     env -i /bin/bash -c 'grep -l -s -F "$1" /proc/[0-9]*/environ | cut -d/ -f3' _ "$WORK"
 }
 for _ in $(seq 1 50); do
@@ -64,7 +65,7 @@ for _ in $(seq 1 50); do
     sleep 0.1
 done
 if [ -n "$left" ]; then
-    ps -o pid,stat,args -p "$(echo $left | tr ' ' ,)" >&2 || true
+    ps -o pid,stat,args -p "$(echo "$left" | paste -s -d ,)" >&2 || true
     fail "processes left behind"
 fi
 echo "PASS: the program, the buses and the registry have all ended"

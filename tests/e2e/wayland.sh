@@ -6,7 +6,9 @@
 # compositor's screen with the form on it is saved there as wayland.png.
 source "$(dirname "$0")/../support/x-session.sh"
 program=$1
-[ -n "${WAYLAND_DISPLAY:-}" ] && [ -z "${DISPLAY:-}" ] || fail "not in a Wayland-only session"
+if [ -z "${WAYLAND_DISPLAY:-}" ] || [ -n "${DISPLAY:-}" ]; then
+    fail "not in a Wayland-only session"
+fi
 
 start_program env WAYLAND_DEBUG=client "$program"
 # The protocol log: the top-level's title and app id, then a buffer committed after the
