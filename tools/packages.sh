@@ -8,6 +8,10 @@ TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagem
                lintian appstream dpkg-dev devscripts file man-db libxcb1-dev)
 # The desktop columns: a window manager, and the GTK platform theme a GNOME desktop gives Qt.
 TEST_PACKAGES+=(openbox qt6-gtk-platformtheme)
+# The form read over AT-SPI: a session bus, the accessibility bus and registry, and a client.
+TEST_PACKAGES+=(dbus at-spi2-core python3-pyatspi)
+# The Wayland smoke run: a headless compositor and Qt's Wayland platform plugin.
+TEST_PACKAGES+=(weston qt6-wayland)
 # The reliability suite: libFuzzer (clang), fault injection (strace), memcheck, and the core's
 # Windows build (mingw-w64) run under Wine.
 TEST_PACKAGES+=(clang-14 libclang-rt-14-dev strace valgrind g++-mingw-w64-x86-64 wine wine64)

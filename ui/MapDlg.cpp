@@ -1,5 +1,6 @@
 #include "MapDlg.h"
 
+#include "AccessibleText.h"
 #include "ByteLimitValidator.h"
 #include "FileTypeFilter.h"
 #include "FormGeometry.h"
@@ -97,6 +98,7 @@ QLineEdit* CMapDlg::CreateField(std::size_t index, DialogBaseUnits base)
     connect(edit, &QLineEdit::textChanged, limit, &ByteLimitValidator::SetCurrentText);
     edit->setObjectName(FromLocal8(row.objectName));
     edit->setGeometry(PixelsOf(row.field, base));
+    edit->setAccessibleDescription(FromLocal8(AccessibleDescription(row)));
     m_fields[index] = edit;
     m_limits[index] = limit;
     return edit;
@@ -107,6 +109,7 @@ QPushButton* CMapDlg::CreateButton(const form::ButtonTemplate& row, DialogBaseUn
     auto* button = new QPushButton(FromLocal8(row.text), this);
     button->setObjectName(FromLocal8(row.objectName));
     button->setGeometry(PixelsOf(row.rect, base));
+    button->setAccessibleName(FromLocal8(AccessibleName(row)));
     button->setAutoDefault(true);
     button->setDefault(row.isDefault);
     button->installEventFilter(this);

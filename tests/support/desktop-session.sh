@@ -6,6 +6,9 @@
 #   openbox  Xvfb and openbox, Qt's own platform theme
 #   gnome    Xvfb and openbox, Qt's GTK platform theme as a GNOME desktop gives it
 #            (QT_QPA_PLATFORMTHEME=gtk3, XDG_CURRENT_DESKTOP=GNOME)
+#   wayland  weston's headless compositor and Qt's Wayland platform, no X server at all; the
+#            compositor places windows and Qt draws the title bar. Its screen can be saved with
+#            weston-screenshooter (into the current folder).
 #
 # Run:    desktop-session.sh COLUMN COMMAND [ARG...]  runs COMMAND there, exits with its status.
 # Source: desktop_session_start COLUMN sets up the caller's own environment (DISPLAY,
@@ -23,13 +26,17 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../tools/private-xvfb.sh"
 desktop_session_start() {
     local column=$1
     case "$column" in
-        bare | openbox | gnome) ;;
+        bare | openbox | gnome | wayland) ;;
         *)
-            echo "desktop-session: unknown column '$column' (bare, openbox, gnome)" >&2
+            echo "desktop-session: unknown column '$column' (bare, openbox, gnome, wayland)" >&2
             return 2
             ;;
     esac
     DESKTOP_WORK=$(mktemp -d) || return 1
+    if [ "$column" = wayland ]; then
+        desktop_start_weston
+        return
+    fi
     start_private_xvfb "$DESKTOP_WORK" || {
         echo "desktop-session: Xvfb did not start" >&2
         return 1
@@ -72,6 +79,37 @@ desktop_start_openbox() {
     return 1
 }
 
+# The headless compositor on a socket of its own in a runtime folder of its own, with a home of
+# its own as for openbox. It has no seat: no keyboard or pointer reaches a window. Qt 6.4's
+# Wayland text-input support then crashes the first time a field draws its cursor, since it
+# asks the missing seat for its text input, so the session selects no input method; a desktop
+# with a keyboard is not affected. --debug offers the screenshot interface.
+desktop_start_weston() {
+    local home="$DESKTOP_WORK/wm-home" socket=tovel-wayland
+    mkdir -p "$home"
+    export XDG_RUNTIME_DIR="$DESKTOP_WORK/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$DESKTOP_WORK/no-session-bus"
+    unset DISPLAY QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP \
+        DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION
+    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+        XDG_DATA_HOME="$home/.local/share" weston --backend=headless-backend.so --use-pixman \
+        --no-config --idle-time=0 --debug --socket="$socket" >"$DESKTOP_WORK/weston.log" 2>&1 &
+    DESKTOP_PIDS+=("$!")
+    local pid=$! i
+    for i in $(seq 1 100); do
+        if [ -S "$XDG_RUNTIME_DIR/$socket" ]; then
+            export WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland QT_IM_MODULE=none
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "desktop-session: weston did not start" >&2
+    sed 's/^/  weston: /' "$DESKTOP_WORK/weston.log" >&2
+    return 1
+}
+
 desktop_session_stop() {
     local i
     for ((i = ${#DESKTOP_PIDS[@]} - 1; i >= 0; i--)); do
@@ -85,7 +123,7 @@ desktop_session_stop() {
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     if [ $# -lt 2 ]; then
-        echo "usage: $0 bare|openbox|gnome COMMAND [ARG...]" >&2
+        echo "usage: $0 bare|openbox|gnome|wayland COMMAND [ARG...]" >&2
         exit 2
     fi
     command_pid=""

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QtTest>
 
@@ -23,6 +24,7 @@ private slots:
     void hasFixedFrameTitleAndIcon();
     void labelsNameTheirFields_data();
     void labelsNameTheirFields();
+    void browseIsReadAsAWord();
 };
 
 void FormOpeningTest::showsTheDefaults_data()
@@ -122,25 +124,28 @@ void FormOpeningTest::labelsNameTheirFields_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("description");
     // clang-format off
-    QTest::newRow("FILE NAME") << "fileNameEdit" << "fileNameLabel" << "FILE NAME";
-    QTest::newRow("NAME") << "nameEdit" << "nameLabel" << "NAME";
-    QTest::newRow("DESIGN") << "designEdit" << "designLabel" << "DESIGN";
-    QTest::newRow("LEVEL") << "levelEdit" << "levelLabel" << "LEVEL";
-    QTest::newRow("LIMIT") << "limitEdit" << "limitLabel" << "LIMIT";
-    QTest::newRow("WIDTH") << "widthEdit" << "widthLabel" << "WIDTH";
-    QTest::newRow("HEIGHT") << "heightEdit" << "heightLabel" << "HEIGHT";
-    QTest::newRow("SIZE") << "sizeEdit" << "sizeLabel" << "SIZE";
-    QTest::newRow("TYPE") << "typeEdit" << "typeLabel" << "TYPE";
+    QTest::newRow("FILE NAME") << "fileNameEdit" << "fileNameLabel" << "FILE NAME" << "path of the file to write";
+    QTest::newRow("NAME") << "nameEdit" << "nameLabel" << "NAME" << "text of at most 12 characters";
+    QTest::newRow("DESIGN") << "designEdit" << "designLabel" << "DESIGN" << "text of at most 16 characters";
+    QTest::newRow("LEVEL") << "levelEdit" << "levelLabel" << "LEVEL" << "whole number from 1 to 5";
+    QTest::newRow("LIMIT") << "limitEdit" << "limitLabel" << "LIMIT" << "whole number from 1 to 9999";
+    QTest::newRow("WIDTH") << "widthEdit" << "widthLabel" << "WIDTH" << "whole number from 1 to 250";
+    QTest::newRow("HEIGHT") << "heightEdit" << "heightLabel" << "HEIGHT" << "whole number from 1 to 250";
+    QTest::newRow("SIZE") << "sizeEdit" << "sizeLabel" << "SIZE" << "whole number from 1 to 5";
+    QTest::newRow("TYPE") << "typeEdit" << "typeLabel" << "TYPE" << "whole number from 0 to 6";
     // clang-format on
 }
 
-// Each label stands on its field's row and names it, on screen and for assistive technology.
+// Each label stands on its field's row and names it, on screen and for assistive technology,
+// which also hears what the field accepts.
 void FormOpeningTest::labelsNameTheirFields()
 {
     QFETCH(QString, field);
     QFETCH(QString, label);
     QFETCH(QString, text);
+    QFETCH(QString, description);
     FormWithFakes f;
     RunForm(f.form, [&](ui::CMapDlg& form) {
         auto* edit = form.findChild<QLineEdit*>(field);
@@ -155,6 +160,25 @@ void FormOpeningTest::labelsNameTheirFields()
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
         QVERIFY(accessible != nullptr);
         QCOMPARE(accessible->text(QAccessible::Name), text);
+        QCOMPARE(accessible->text(QAccessible::Description), description);
+        const auto labelledBy = accessible->relations(QAccessible::Label);
+        QCOMPARE(labelledBy.size(), 1);
+        QCOMPARE(labelledBy.first().first->object(), caption);
+        Press(Qt::Key_Escape);
+    });
+}
+
+// "Brows..." keeps its text on screen but is read as a word, not as its letters and dots.
+void FormOpeningTest::browseIsReadAsAWord()
+{
+    FormWithFakes f;
+    RunForm(f.form, [](ui::CMapDlg& form) {
+        auto* browse = form.findChild<QPushButton*>(QStringLiteral("browseButton"));
+        QVERIFY(browse != nullptr);
+        QCOMPARE(browse->text(), QStringLiteral("Brows..."));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(browse);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Browse"));
         Press(Qt::Key_Escape);
     });
 }
