@@ -2,7 +2,7 @@
 # shellcheck disable=SC2034
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
                 qt6-qpa-plugins fonts-dejavu-core)
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip x11-utils imagemagick
                lintian appstream dpkg-dev devscripts file man-db libxcb1-dev)
 # The desktop columns: a window manager, and the GTK platform theme a GNOME desktop gives Qt.
 TEST_PACKAGES+=(openbox qt6-gtk-platformtheme)
