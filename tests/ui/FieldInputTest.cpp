@@ -226,7 +226,12 @@ void FieldInputTest::everyWayInKeepsTheFirstLine()
         } else if (way == QLatin1String("drop")) {
             QMimeData data;
             data.setText(text);
-            QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            const QPoint at(2, 2);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &move);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(edit, &drop);
         } else if (way == QLatin1String("input method")) {
             QInputMethodEvent commit;
