@@ -130,6 +130,10 @@ std::string_view ReasonText(const platform::FileFailure& failure)
 
 WriteResult WriteMapTemplateFile(const CMapSettings& settings)
 {
+    // The system takes a name only up to its first NUL, so "victim<NUL>.txt" would replace
+    // "victim": a name that cannot reach the system whole names no file.
+    if (settings.m_fileName.find('\0') != std::string::npos)
+        return {WriteStatus::OpenFailed, {platform::FileError::OpenFailed, {}}};
     bool opened = false;
     try {
         // The buffer exists before the file is touched, so running out of memory cannot leave

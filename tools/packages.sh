@@ -4,8 +4,8 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-
                 qt6-qpa-plugins fonts-dejavu-core)
 # dbus-x11 lets libdbus autolaunch a session bus where none runs: the leftovers test shows none
 # is started.
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick dbus-x11
-               lintian appstream dpkg-dev devscripts file man-db libxcb1-dev)
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip x11-utils imagemagick
+                dbus-x11 lintian appstream dpkg-dev devscripts file man-db libxcb1-dev)
 # The desktop columns: a window manager, and the GTK platform theme a GNOME desktop gives Qt.
 TEST_PACKAGES+=(openbox qt6-gtk-platformtheme)
 # The form read over AT-SPI: a session bus, the accessibility bus and registry, and a client.

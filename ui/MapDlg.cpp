@@ -2,6 +2,7 @@
 
 #include "AccessibleText.h"
 #include "ByteLimitValidator.h"
+#include "FieldEdit.h"
 #include "FileTypeFilter.h"
 #include "FormGeometry.h"
 #include "FormTemplate.h"
@@ -92,10 +93,8 @@ CMapDlg::~CMapDlg() = default;
 QLineEdit* CMapDlg::CreateField(std::size_t index, DialogBaseUnits base)
 {
     const form::FieldTemplate& row = form::kFields[index];
-    auto* edit = new QLineEdit(this);
-    auto* limit = new ByteLimitValidator(edit);
-    edit->setValidator(limit);
-    connect(edit, &QLineEdit::textChanged, limit, &ByteLimitValidator::SetCurrentText);
+    auto* edit = new FieldEdit(row.singleLine, this);
+    ByteLimitValidator* limit = edit->Limit();
     edit->setObjectName(FromLocal8(row.objectName));
     edit->setGeometry(PixelsOf(row.field, base));
     edit->setAccessibleDescription(FromLocal8(AccessibleDescription(row)));
@@ -184,8 +183,9 @@ void CMapDlg::OnBrowse()
         this, {FromLocal8(kMapFileFilter), FromLocal8(kMapFileDefaultExtension), true});
     if (focused)
         focused->setFocus(Qt::OtherFocusReason);
-    // A path the chooser could not hand back whole counts as no choice.
-    if (chosen && !chosen->isEmpty() &&
+    // A path the chooser could not hand back whole, or that the field could not hold whole (a
+    // file name with a line break), counts as no choice.
+    if (chosen && !chosen->isEmpty() && !HoldsLineBreak(*chosen) &&
         static_cast<std::size_t>(Local8Length(*chosen)) <= kMaxChosenPathLength)
         FieldById(field::kFileName)->setText(*chosen);
 }

@@ -466,6 +466,11 @@ INSTANTIATE_TEST_SUITE_P(
                         }},
         OpenFailureCase{"name ending in a slash",
                         [](const TemporaryDirectory& d) { return Obstacle{d / "plan.txt/"}; }},
+        // Cut at the NUL the name would be that of the existing file.
+        OpenFailureCase{"NUL inside the name",
+                        [](const TemporaryDirectory& d) {
+                            return Obstacle{ExistingFile(d) + std::string(1, '\0') + ".txt"};
+                        }},
         OpenFailureCase{"character device",
                         [](const TemporaryDirectory&) { return Obstacle{"/dev/full"}; }}));
 

@@ -15,6 +15,8 @@ private slots:
     void limitInsertion_data();
     void limitInsertion();
     void validatorCutsAgainstTheTextBeforeTheEdit();
+    void singleLineAndWholeCharacters_data();
+    void singleLineAndWholeCharacters();
 };
 
 namespace {
@@ -87,6 +89,75 @@ void ValidatorTest::validatorCutsAgainstTheTextBeforeTheEdit()
     QCOMPARE(validator.validate(input, position), QValidator::Acceptable);
     QCOMPARE(input, QStringLiteral("abcd"));
     QCOMPARE(position, 4);
+}
+
+// A single-line field keeps an insertion up to its first CR, LF or NUL; the caret after the edit
+// tells where the insertion ended; the limit keeps whole characters only.
+void ValidatorTest::singleLineAndWholeCharacters_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<bool>("singleLine");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("refused");
+
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600
+    const QString beam = QString::fromUtf8("\xF0\x9F\x98\x81"); // U+1F601, same first unit
+    const QString nul(QChar(u'\0'));
+
+    // clang-format off
+    QTest::newRow("paste with a line break, in the middle")
+        << "abcdef" << "abcX\nYdef" << 6 << -1 << true << "abcXdef" << false;
+    QTest::newRow("the caret tells which equal letter was pasted")
+        << "ab" << "ab\nbb" << 4 << -1 << true << "abb" << false;
+    QTest::newRow("CR LF") << "" << "ab\r\ncd" << 6 << -1 << true << "ab" << false;
+    QTest::newRow("lone CR") << "" << "ab\rcd" << 5 << -1 << true << "ab" << false;
+    QTest::newRow("NUL") << "" << "ab" + nul + "cd" << 5 << -1 << true << "ab" << false;
+    QTest::newRow("line break first keeps nothing")
+        << "xy" << "\nzxy" << 2 << -1 << true << "xy" << false;
+    QTest::newRow("TAB stays") << "" << "a\tb" << 3 << -1 << true << "a\tb" << false;
+    QTest::newRow("no caret: found by comparing")
+        << "abcdef" << "abcX\nYdef" << -1 << -1 << true << "abcXdef" << false;
+    QTest::newRow("multi-line field keeps its line breaks")
+        << "" << "a\nb" << 3 << -1 << false << "a\nb" << false;
+    QTest::newRow("first line still too long: cut and refused")
+        << "abcdefghij" << "abcdefghijXYZ\nQ" << 15 << 12 << true << "abcdefghijXY" << true;
+    QTest::newRow("first line fits: not refused")
+        << "abcdefghij" << "abcdefghijX\nYZWV" << 16 << 12 << true << "abcdefghijX" << false;
+    QTest::newRow("pair sharing its first unit with the pair it replaces")
+        << "12345678" + grin << "12345678" + beam + beam << 12 << 12 << true
+        << "12345678" + beam << true;
+    QTest::newRow("the same without a caret")
+        << "12345678" + grin << "12345678" + beam + beam << -1 << 12 << false
+        << "12345678" + beam << true;
+    QTest::newRow("pair after a pair, one byte short")
+        << "1234567" + grin << "1234567" + grin + beam << 11 << 12 << true
+        << "1234567" + grin << true;
+    // clang-format on
+}
+
+void ValidatorTest::singleLineAndWholeCharacters()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, caret);
+    QFETCH(int, maxBytes);
+    QFETCH(bool, singleLine);
+    QFETCH(QString, expected);
+    QFETCH(bool, refused);
+
+    bool wasRefused = !refused;
+    const QString kept = LimitInsertion(before, after, caret, maxBytes, singleLine, &wasRefused);
+    QCOMPARE(kept, expected);
+    QCOMPARE(wasRefused, refused);
+    // Whatever was cut, the caret ends inside the text and between whole characters.
+    if (caret >= 0) {
+        QVERIFY(caret <= kept.size());
+        QVERIFY(caret == kept.size() || !kept[caret].isLowSurrogate());
+    }
+    QVERIFY(!kept.contains(QChar(0xFFFD)));
 }
 
 QTEST_APPLESS_MAIN(ValidatorTest)

@@ -1,0 +1,326 @@
+// What a field holds is what the file gets: text pasted through the real clipboard into the
+// form, the form confirmed with Enter, the file written by the real writer and read back. A
+// single-line field keeps an insertion up to its first line break or NUL, whichever way it came
+// in; the entry limit keeps whole characters and beeps when it turns text away.
+
+#include "FieldEdit.h"
+#include "MapTemplate.h"
+#include "UiTestSupport.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tovel;
+using namespace tovel::test;
+
+namespace {
+
+const QString kGrin = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600
+const QString kBeam = QString::fromUtf8("\xF0\x9F\x98\x81"); // U+1F601, same first UTF-16 unit
+const QString kTwoByteLetter = QStringLiteral("\u00e9");
+const QChar kNul(u'\0');
+
+// The header lines with the defaults, each without its line end; the rows are 30 of 30 'b'.
+QList<QByteArray> DefaultHeader()
+{
+    return {"map", "test course", "VARNE", "3", "3000", "30", "30", "3", "0"};
+}
+
+QByteArray FileOf(const QList<QByteArray>& header)
+{
+    QByteArray bytes;
+    for (const QByteArray& line : header)
+        bytes += line + "\r\n";
+    for (int row = 0; row < 30; ++row)
+        bytes += QByteArray(30, 'b') + "\r\n";
+    return bytes;
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+// Confirms the form with Enter in FILE NAME after typing path there.
+void ConfirmInto(ui::CMapDlg& form, const QString& path)
+{
+    TypeInto(Field(form, "fileNameEdit"), path);
+    Press(Qt::Key_Return);
+}
+
+ui::FieldEdit* FieldEditNamed(QWidget& form, const QString& objectName)
+{
+    return form.findChild<ui::FieldEdit*>(objectName);
+}
+
+} // namespace
+
+class FieldInputTest final : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pastedTextReachesTheFile_data();
+    void pastedTextReachesTheFile();
+    void pastedFileName_data();
+    void pastedFileName();
+    void everyWayInKeepsTheFirstLine_data();
+    void everyWayInKeepsTheFirstLine();
+    void refusedKeystrokeBeeps();
+    void chosenPathWithALineBreakIsNoChoice();
+    void upAndDownMoveTheCaret_data();
+    void upAndDownMoveTheCaret();
+};
+
+void FieldInputTest::pastedTextReachesTheFile_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("line");       // the field's header line, from 0
+    QTest::addColumn<QString>("typed");  // typed over the default first
+    QTest::addColumn<int>("selectBack"); // characters selected back from the end; -1: all
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("holds");
+    QTest::addColumn<QByteArray>("bytes"); // the field's line in the file
+    QTest::addColumn<int>("beeps");
+
+    // clang-format off
+    QTest::newRow("NAME, a line with its LF")
+        << "nameEdit" << 1 << "" << -1 << "Big Course\n" << "Big Course" << QByteArray("Big Course") << 0;
+    QTest::newRow("NAME, two lines")
+        << "nameEdit" << 1 << "" << -1 << "ab\ncd" << "ab" << QByteArray("ab") << 0;
+    QTest::newRow("NAME, CR LF")
+        << "nameEdit" << 1 << "" << -1 << "ab\r\ncd" << "ab" << QByteArray("ab") << 0;
+    QTest::newRow("NAME, NUL")
+        << "nameEdit" << 1 << "" << -1 << QString("ab") + kNul + "cd" << "ab" << QByteArray("ab") << 0;
+    QTest::newRow("NAME, line break first, after typed text")
+        << "nameEdit" << 1 << "xy" << 0 << "\nzz" << "xy" << QByteArray("xy") << 0;
+    QTest::newRow("NAME, surrogate pair at the limit")
+        << "nameEdit" << 1 << "12345678" + kGrin << 1 << kBeam + kBeam << "12345678" + kBeam
+        << QByteArray("12345678\xF0\x9F\x98\x81") << 1;
+    QTest::newRow("NAME, two-byte letter where one byte is left")
+        << "nameEdit" << 1 << "abcdefghijk" << 0 << kTwoByteLetter << "abcdefghijk"
+        << QByteArray("abcdefghijk") << 1;
+    QTest::newRow("NAME, two-byte letters cut to whole ones")
+        << "nameEdit" << 1 << "abcdefghi" << 0 << kTwoByteLetter.repeated(3)
+        << "abcdefghi" + kTwoByteLetter << QByteArray("abcdefghi\xC3\xA9") << 1;
+    QTest::newRow("DESIGN, lines past the limit")
+        << "designEdit" << 2 << "" << -1 << "abcdefghijklmnopq\nr" << "abcdefghijklmnop"
+        << QByteArray("abcdefghijklmnop") << 1;
+    QTest::newRow("LEVEL, trailing LF") << "levelEdit" << 3 << "" << -1 << "4\n" << "4" << QByteArray("4") << 0;
+    QTest::newRow("LEVEL, TAB stays") << "levelEdit" << 3 << "" << -1 << "\t4" << "\t4" << QByteArray("4") << 0;
+    // clang-format on
+}
+
+void FieldInputTest::pastedTextReachesTheFile()
+{
+    QFETCH(QString, field);
+    QFETCH(int, line);
+    QFETCH(QString, typed);
+    QFETCH(int, selectBack);
+    QFETCH(QString, pasted);
+    QFETCH(QString, holds);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, beeps);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("plan.txt"));
+    FormWithFakes f;
+    int beeped = -1;
+    const int result = RunForm(f.form, [&](ui::CMapDlg& form) {
+        ui::FieldEdit* edit = FieldEditNamed(form, field);
+        QVERIFY(edit != nullptr);
+        TypeInto(edit, typed);
+        if (selectBack < 0) {
+            Press(Qt::Key_A, Qt::ControlModifier);
+        } else {
+            Press(Qt::Key_End);
+            for (int i = 0; i < selectBack; ++i)
+                Press(Qt::Key_Left, Qt::ShiftModifier);
+        }
+        const QSignalSpy spy(edit, &ui::FieldEdit::limitRefused);
+        QGuiApplication::clipboard()->setText(pasted);
+        Press(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), holds);
+        beeped = static_cast<int>(spy.count());
+        ConfirmInto(form, target);
+    });
+    QCOMPARE(result, kIdOk);
+    QCOMPARE(beeped, beeps);
+    QCOMPARE(WriteMapTemplate(f.form.Settings(), f.messages), WriteStatus::Written);
+    QList<QByteArray> header = DefaultHeader();
+    header[line] = bytes;
+    const QByteArray written = ReadFile(target);
+    QCOMPARE(written, FileOf(header));
+    QCOMPARE(written.count("\r\n"), 9 + 30);
+}
+
+void FieldInputTest::pastedFileName_data()
+{
+    QTest::addColumn<QString>("pasted"); // %1 is the folder
+    QTest::addColumn<QString>("written");
+
+    // clang-format off
+    QTest::newRow("trailing LF") << "%1/plan.txt\n" << "plan.txt";
+    QTest::newRow("trailing CR LF") << "%1/plan.txt\r\n" << "plan.txt";
+    // The field shows and holds ".../victim", so the file named on screen is the one written.
+    QTest::newRow("NUL before an extension") << QString("%1/victim") + kNul + ".txt" << "victim";
+    // clang-format on
+}
+
+void FieldInputTest::pastedFileName()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FormWithFakes f;
+    const int result = RunForm(f.form, [&](ui::CMapDlg& form) {
+        QLineEdit* edit = Field(form, "fileNameEdit");
+        edit->setFocus(Qt::MouseFocusReason);
+        QGuiApplication::clipboard()->setText(pasted.arg(dir.path()));
+        Press(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), dir.filePath(written));
+        Press(Qt::Key_Return);
+    });
+    QCOMPARE(result, kIdOk);
+    QCOMPARE(WriteMapTemplate(f.form.Settings(), f.messages), WriteStatus::Written);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{written});
+    QCOMPARE(ReadFile(dir.filePath(written)), FileOf(DefaultHeader()));
+}
+
+void FieldInputTest::everyWayInKeepsTheFirstLine_data()
+{
+    QTest::addColumn<QString>("way");
+    for (const char* way : {"Ctrl+V", "Shift+Insert", "middle button", "drop", "input method",
+                            "insert()", "setText()"})
+        QTest::newRow(way) << QString::fromLatin1(way);
+}
+
+void FieldInputTest::everyWayInKeepsTheFirstLine()
+{
+    QFETCH(QString, way);
+    const QString text = QStringLiteral("ab\ncd");
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (way == QLatin1String("middle button") && !clipboard->supportsSelection())
+        QSKIP("this platform has no selection to paste");
+    FormWithFakes f;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        QLineEdit* edit = Field(form, "nameEdit");
+        TypeInto(edit, QString());
+        if (way == QLatin1String("Ctrl+V") || way == QLatin1String("Shift+Insert")) {
+            clipboard->setText(text);
+            if (way == QLatin1String("Ctrl+V"))
+                Press(Qt::Key_V, Qt::ControlModifier);
+            else
+                Press(Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (way == QLatin1String("middle button")) {
+            clipboard->setText(text, QClipboard::Selection);
+            QTest::mouseClick(edit, Qt::MiddleButton);
+        } else if (way == QLatin1String("drop")) {
+            QMimeData data;
+            data.setText(text);
+            const QPoint at(2, 2);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &move);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &drop);
+        } else if (way == QLatin1String("input method")) {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(edit, &commit);
+        } else if (way == QLatin1String("insert()")) {
+            edit->insert(text);
+        } else {
+            edit->setText(text);
+        }
+        QCOMPARE(edit->text(), QStringLiteral("ab"));
+        Press(Qt::Key_Escape);
+    });
+}
+
+void FieldInputTest::refusedKeystrokeBeeps()
+{
+    FormWithFakes f;
+    RunForm(f.form, [](ui::CMapDlg& form) {
+        ui::FieldEdit* name = FieldEditNamed(form, QStringLiteral("nameEdit"));
+        TypeInto(name, QString(12, QLatin1Char('a')));
+        const QSignalSpy spy(name, &ui::FieldEdit::limitRefused);
+        Type(QStringLiteral("b"));
+        QCOMPARE(spy.count(), 1);
+        // Typing over a selection adds no byte: taken, no beep.
+        Press(Qt::Key_Left, Qt::ShiftModifier);
+        Type(QStringLiteral("c"));
+        QCOMPARE(name->text(), QString(11, QLatin1Char('a')) + "c");
+        QCOMPARE(spy.count(), 1);
+        Press(Qt::Key_Escape);
+    });
+}
+
+// A file may be named with a line break on Linux; the field cannot hold that name, and a name
+// cut at the break would be another file's, so the choice is dropped.
+void FieldInputTest::chosenPathWithALineBreakIsNoChoice()
+{
+    FormWithFakes f;
+    f.chooser.answer = QStringLiteral("/tmp/a\nb.txt");
+    RunForm(f.form, [](ui::CMapDlg& form) {
+        QLineEdit* fileName = Field(form, "fileNameEdit");
+        TypeInto(fileName, QStringLiteral("/tmp/mine.txt"));
+        form.findChild<QWidget*>(QStringLiteral("browseButton"))->setFocus(Qt::MouseFocusReason);
+        Press(Qt::Key_Space);
+        QCOMPARE(fileName->text(), QStringLiteral("/tmp/mine.txt"));
+        Press(Qt::Key_Escape);
+    });
+    QCOMPARE(static_cast<int>(f.chooser.calls.size()), 1);
+}
+
+void FieldInputTest::upAndDownMoveTheCaret_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("start"); // the caret in "abcdef" before the key
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("selected");
+
+    const Qt::KeyboardModifiers none;
+    // clang-format off
+    QTest::newRow("Up as Left") << Qt::Key_Up << none << 3 << 2 << "";
+    QTest::newRow("Down as Right") << Qt::Key_Down << none << 3 << 4 << "";
+    QTest::newRow("Shift+Up extends") << Qt::Key_Up << Qt::KeyboardModifiers(Qt::ShiftModifier) << 3 << 2 << "c";
+    QTest::newRow("Shift+Down extends") << Qt::Key_Down << Qt::KeyboardModifiers(Qt::ShiftModifier) << 3 << 4 << "d";
+    QTest::newRow("Up at the start stays") << Qt::Key_Up << none << 0 << 0 << "";
+    QTest::newRow("Down at the end stays") << Qt::Key_Down << none << 6 << 6 << "";
+    QTest::newRow("keypad Up") << Qt::Key_Up << Qt::KeyboardModifiers(Qt::KeypadModifier) << 3 << 2 << "";
+    // clang-format on
+}
+
+void FieldInputTest::upAndDownMoveTheCaret()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, start);
+    QFETCH(int, caret);
+    QFETCH(QString, selected);
+    FormWithFakes f;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        QLineEdit* name = Field(form, "nameEdit");
+        TypeInto(name, QStringLiteral("abcdef"));
+        name->setCursorPosition(start);
+        Press(key, modifiers);
+        QCOMPARE(FocusName(), QStringLiteral("nameEdit"));
+        QCOMPARE(name->cursorPosition(), caret);
+        QCOMPARE(name->selectedText(), selected);
+        Press(Qt::Key_Escape);
+    });
+}
+
+QTEST_MAIN(FieldInputTest)
+#include "FieldInputTest.moc"
