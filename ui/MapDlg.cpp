@@ -8,6 +8,7 @@
 #include "FormTemplate.h"
 #include "LocalText.h"
 #include "ProgramIcon.h"
+#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTimer>
 
 namespace tovel::ui {
 namespace {
@@ -141,6 +141,9 @@ int CMapDlg::DoModal()
     QLineEdit* first = FieldById(field::kFileName);
     first->setFocus(Qt::OtherFocusReason);
     first->selectAll();
+    // A window that another program destroys ends the form as Cancel does, rather than leaving
+    // the process running without a window.
+    const platform::ForeignDestroyWatch watch(*this, [this] { OnCancel(); });
     return exec();
 }
 
@@ -252,25 +255,16 @@ void CMapDlg::paintEvent(QPaintEvent* event)
     painter.drawPixmap(IconPosition(size(), iconSize), m_hIcon.pixmap(iconSize));
 }
 
+// Centres the outer size, frame and title bar included. The window manager draws the frame
+// only once the window is mapped, so the placement before showing asks it for the frame first.
 void CMapDlg::PlaceCentred()
 {
     const QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (target == nullptr)
         return;
-    m_placedOuterSize = frameGeometry().size();
-    move(CentredPosition(target->availableGeometry(), m_placedOuterSize));
-}
-
-void CMapDlg::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    // The frame is known only once the window is shown (a window manager reports it after
-    // mapping), so the placement before showing used the bare client size; centre again on the
-    // outer size if the frame changed it.
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible() && frameGeometry().size() != m_placedOuterSize)
-            PlaceCentred();
-    });
+    const QSize outerSize = isVisible() ? frameGeometry().size()
+                                        : size().grownBy(platform::ExpectedFrameMargins(*this));
+    move(CentredPosition(target->availableGeometry(), outerSize));
 }
 
 QLineEdit* CMapDlg::FieldById(int fieldId) const

@@ -52,7 +52,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void DoDataExchange(CDataExchange& dx);
@@ -85,7 +84,6 @@ private:
     QPushButton* m_browseButton = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
-    QSize m_placedOuterSize; // the outer size the latest placement centred
 };
 
 } // namespace tovel::ui

@@ -1,5 +1,7 @@
 #include "ModalWindow.h"
 
+#include "platform/WindowFrame.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QWindow>
@@ -17,6 +19,8 @@ int ExecOver(QDialog& window, QWidget* owner)
     }
     // Application modality keeps every input away from the owner while the window is open.
     // Disabling the owner as well would draw each of its controls greyed out.
+    // A window another program destroys counts as closed, as by its close box.
+    const platform::ForeignDestroyWatch watch(window, [&window] { window.reject(); });
     const int result = window.exec();
     if (ownerWindow) {
         // The owner takes the keyboard back. Window managers usually hand it back by themselves;

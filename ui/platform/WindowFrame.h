@@ -1,0 +1,38 @@
+#pragma once
+// What a top-level window needs from the window system beyond what Qt offers before the window
+// is mapped: the frame the window manager will draw around it, and notice when another program
+// destroys it. Everything here that names X11 stays in this file's implementation.
+
+#include <QAbstractNativeEventFilter>
+#include <QMargins>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace tovel::ui::platform {
+
+// The frame (title bar and borders) the window manager will put around window, asked for before
+// the window is first shown, so that the first placement can centre the outer size. Creates the
+// native window if needed. Empty margins where no window manager answers the question (no X11,
+// no window manager, or one that does not support it) or where the window is already shown.
+QMargins ExpectedFrameMargins(QWidget& window);
+
+// While it lives, calls onDestroyed once if another program destroys window's native window,
+// which would otherwise leave the process running without any window.
+class ForeignDestroyWatch final : public QAbstractNativeEventFilter
+{
+public:
+    ForeignDestroyWatch(QWidget& window, std::function<void()> onDestroyed);
+    ~ForeignDestroyWatch() override;
+    ForeignDestroyWatch(const ForeignDestroyWatch&) = delete;
+    ForeignDestroyWatch& operator=(const ForeignDestroyWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    QPointer<QWidget> m_window;
+    unsigned long m_windowId = 0; // 0 where the window system has nothing to watch
+    std::function<void()> m_onDestroyed;
+};
+
+} // namespace tovel::ui::platform
