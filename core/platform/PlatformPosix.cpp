@@ -165,8 +165,13 @@ bool ExclusiveOutputFile::Open(const std::string& name)
     if (!created && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return reject(EACCES);
 
-    // Either kind of advisory lock held by another process means the file is in use.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    // Either kind of advisory lock held by another process means the file is in use. The NFS
+    // client sends a flock lock to the server as a whole-file lock owned by the open file,
+    // while an fcntl lock is owned by the process: the server would see two owners, and our
+    // own flock would refuse our own fcntl lock. There every lock of either kind, from any
+    // client, is a server-side whole-file or range lock, which the fcntl lock alone meets.
+    const bool onNfs = fileSystem.f_type == NFS_SUPER_MAGIC;
+    if (!onNfs && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return reject(errno);
     struct flock whole = {};
     whole.l_type = F_WRLCK;
