@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Two runs save the same new file at once. Run A creates it and is held just before it locks
-# the file (an injected delay); run B finds the file meanwhile and is held while it has the file
-# locked and written, just before it syncs. Whatever each run says must be true: the file
-# exists, it holds the complete map of the run that said "written", and the other run said
-# "File cannot Open!" without removing or touching B's file.
-#   lease:      both runs are the file's owner, so A's write lease tells B that A has the file
-#               open: B is refused, A writes.
-#   locks-only: B is another user who may not take a lease, so the locks alone decide: B
-#               writes, and A, whose lock then fails, must leave B's file in place.
+# the file (an injected delay); run B finds the file meanwhile. Whatever each run says must be
+# true: the file exists, it holds the complete map of the run that said "written", and the
+# other run said "File cannot Open!" without removing or touching that file.
+#   lease:      both runs are the file's owner, so the lease tells B that A has the file open:
+#               B is refused, A writes.
+#   locks-only: B is another user, who may not take a lease, so the locks alone decide; B is
+#               held with the file written and still locked, just before it closes it. A's
+#               lock fails meanwhile, and A must leave B's file in place.
 # Usage: race.sh lease|locks-only PROBE
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -18,9 +18,12 @@ source "$here/program-session.sh"
 readonly CANNOT_OPEN="File cannot Open!"
 AS_A=()
 AS_B=()
+HOLD_B=()
 case "$variant" in
     lease) ;;
     locks-only)
+        HOLD_B=(strace -f -qq -o /dev/null -P "$FILES/plan.txt" -e trace=close
+                -e inject=close:delay_enter=4000000)
         [ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run as two users"; exit 77; }
         AS_A=(setpriv --reuid=65534 --regid=65534 --clear-groups)
         AS_B=(setpriv --reuid=65533 --regid=65533 --clear-groups)
@@ -32,7 +35,7 @@ esac
 TARGET="$FILES/plan.txt"
 umask 000 # A's file must be writable by B as well
 
-# Delays in microseconds: A waits 2 s before its lock, B 4 s before its sync.
+# Delays in microseconds: A waits 2 s before its lock, B (locks-only) 4 s before its close.
 (
     set +e
     strace -f -qq -o /dev/null -P "$TARGET" -e trace=flock -e inject=flock:delay_enter=2000000 \
@@ -48,8 +51,7 @@ done
 [ ! -s "$WORK/a-status" ] || fail "run A ended before run B started"
 
 set +e
-strace -f -qq -o /dev/null -P "$TARGET" -e trace=fsync -e inject=fsync:delay_enter=4000000 \
-    "${AS_B[@]}" "$probe" "$TARGET" 50 50 >"$WORK/b-output" 2>&1
+"${HOLD_B[@]}" "${AS_B[@]}" "$probe" "$TARGET" 50 50 >"$WORK/b-output" 2>&1
 b_status=$?
 set -e
 wait "$runner"
