@@ -61,7 +61,6 @@ private:
     void* m_handle = nullptr;
 #else
     int m_fd = -1;
-    bool m_leased = false;
 #endif
     FileFailure m_failure;
 };

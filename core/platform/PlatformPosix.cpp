@@ -115,13 +115,10 @@ bool ExclusiveOutputFile::Open(const std::string& name)
     // tape's rewind) and opening a FIFO wakes its reader, so only a regular file or a new name
     // is opened at all.
     struct stat named = {};
-    struct statfs fileSystem = {};
     const bool exists = ::stat(name.c_str(), &named) == 0;
     if (!exists && errno != ENOENT)
         return openFailed(errno);
     if (exists && !S_ISREG(named.st_mode))
-        return openFailed(EINVAL);
-    if (exists && ::statfs(name.c_str(), &fileSystem) == 0 && IsKernelInterface(fileSystem))
         return openFailed(EINVAL);
 
     // O_NONBLOCK and O_NOCTTY keep a device or FIFO that replaces the name after the look
@@ -156,6 +153,7 @@ bool ExclusiveOutputFile::Open(const std::string& name)
         return reject(errno);
     if (!S_ISREG(info.st_mode))
         return reject(EINVAL);
+    struct statfs fileSystem = {};
     if (::fstatfs(fd, &fileSystem) != 0)
         return reject(errno);
     if (IsKernelInterface(fileSystem))
@@ -195,15 +193,17 @@ bool ExclusiveOutputFile::Open(const std::string& name)
 
     // The name may have been removed or replaced while the file was being locked; writing the
     // file it used to name would report a success no one can see.
+    // Whatever the name stands for now is not this run's to remove.
     struct stat again = {};
-    if (::stat(name.c_str(), &again) != 0 || !SameFile(again, info))
+    if (::stat(name.c_str(), &again) != 0 || !SameFile(again, info)) {
+        leased = false;
         return reject(ENOENT);
+    }
 
     if (::ftruncate(fd, 0) != 0)
         return reject(errno);
 
     m_fd = fd;
-    m_leased = leased;
     return true;
 }
 
@@ -243,12 +243,8 @@ bool ExclusiveOutputFile::Close()
         synced = ::fsync(fd);
     } while (synced != 0 && errno == EINTR);
     const int syncError = synced != 0 ? errno : 0;
-    if (m_leased) {
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-        m_leased = false;
-    }
-    // The locks go with the descriptor. close() is not retried on EINTR: on Linux the
-    // descriptor is released either way, and after a good fsync nothing is pending.
+    // The lease and the locks go with the descriptor. close() is not retried on EINTR: on
+    // Linux the descriptor is released either way, and after a good fsync nothing is pending.
     const int closed = ::close(fd);
     const int closeError = closed != 0 ? errno : 0;
     if (syncError != 0) {
