@@ -82,6 +82,21 @@ bool IsKernelInterface(const struct statfs& fileSystem)
     }
 }
 
+// Network file systems whose client refuses a write lease with EAGAIN, "in use", whenever the
+// server has not delegated the file to it (NFS version 4, SMB without an oplock), which
+// says nothing about other openers; and the server cannot tell the client of opens elsewhere.
+bool IsNetworkFileSystem(const struct statfs& fileSystem)
+{
+    switch (static_cast<unsigned long>(fileSystem.f_type)) {
+    case NFS_SUPER_MAGIC:
+    case CIFS_SUPER_MAGIC:
+    case SMB2_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool SameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -168,7 +183,7 @@ bool ExclusiveOutputFile::Open(const std::string& name)
     // while an fcntl lock is owned by the process: the server would see two owners, and our
     // own flock would refuse our own fcntl lock. There every lock of either kind, from any
     // client, is a server-side whole-file or range lock, which the fcntl lock alone meets.
-    const bool onNfs = fileSystem.f_type == NFS_SUPER_MAGIC;
+    const bool onNfs = static_cast<unsigned long>(fileSystem.f_type) == NFS_SUPER_MAGIC;
     if (!onNfs && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return reject(errno);
     struct flock whole = {};
@@ -179,15 +194,16 @@ bool ExclusiveOutputFile::Open(const std::string& name)
 
     // A write lease is granted only while no other descriptor for the file is open anywhere,
     // so it also finds a program that holds the file open without a lock. Where none can be
-    // had (not the owner and no CAP_LEASE, or a file system without leases such as NFS), the
-    // locks alone decide.
-    if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+    // had (not the owner and no CAP_LEASE, a file system without leases, or a network file
+    // system, where a refusal would not mean "in use"), the locks alone decide.
+    const bool mayLease = !IsNetworkFileSystem(fileSystem);
+    if (mayLease && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
         leased = true;
         // Another opener now waits until the lease is released, and the kernel would signal
         // this process with SIGIO, whose default action ends it; with no owner the break
         // goes unsignalled, and the file is released within the write anyway.
         ::fcntl(fd, F_SETOWN, 0);
-    } else if (errno == EAGAIN || errno == EBUSY) {
+    } else if (mayLease && (errno == EAGAIN || errno == EBUSY)) {
         return reject(errno);
     }
 
