@@ -240,17 +240,17 @@ case "$fault_case" in
         # A terminal's device, from /dev/ptmx: it is looked at, never opened.
         EXPECT_MESSAGE=$CANNOT_OPEN
         prepare() {
-            setsid script -qfc 'exec sleep 600' /dev/null </dev/null >/dev/null 2>&1 &
+            rm -f "$WORK/pty-name"
+            setsid script -qfc "tty >'$WORK/pty-name.new' && mv '$WORK/pty-name.new' \
+'$WORK/pty-name' && exec sleep 600" /dev/null </dev/null >/dev/null 2>&1 &
             HOLDER_PID=$!
-            local i sleeper=""
+            local i
             for i in $(seq 1 50); do
-                sleeper=$(pgrep -P "$(pgrep -P "$HOLDER_PID" -x script || echo "$HOLDER_PID")" \
-                              -x sleep || true)
-                [ -z "$sleeper" ] || break
+                [ ! -s "$WORK/pty-name" ] || break
                 sleep 0.1
             done
-            [ -n "$sleeper" ] || fail "no pseudo-terminal came up"
-            TARGET=$(readlink "/proc/$sleeper/fd/0")
+            [ -s "$WORK/pty-name" ] || fail "no pseudo-terminal came up"
+            TARGET=$(cat "$WORK/pty-name")
             case "$TARGET" in /dev/pts/*) ;; *) fail "not a pseudo-terminal: $TARGET" ;; esac
             read -r -a PROBE_WRAP <<<"$(strace_opens)"
             PROGRAM_WRAP=("${PROBE_WRAP[@]}")
