@@ -1,10 +1,10 @@
 // Writes the largest map template file the form allows (250 x 250, 63,062 bytes) with the
-// writer, and the same bytes with a single plain open/write/close into the same folder, then
-// prints how much longer the writer takes. The writer's extra work is the exclusive open (lock
-// checks, truncation in place) and building the text; the goal is a ratio of at most 1.3.
-// Both files go to a fresh folder in the temporary folder (TMPDIR): on a disk the file
-// system's write-back dominates and varies from run to run, while a memory-backed folder
-// (TMPDIR=/dev/shm) shows the writer's own cost.
+// writer, and the same bytes with a single plain open/write/fsync/close into the same folder,
+// then prints how much longer the writer takes. The writer's extra work is the look before the
+// open, the exclusive open (locks, lease, truncation in place) and building the text; the goal
+// is a ratio of at most 1.3. Both run twice: in a fresh folder on a disk (--disk=FOLDER, by
+// default /var/tmp), where the flush to the device dominates, and in one in memory
+// (--memory=FOLDER, by default /dev/shm), which shows the writer's own cost.
 //
 // "tovel_bench --write-largest-once=PATH" writes the file once and prints nothing, so that a
 // system-call tracer sees only the writer's own calls (see count-writes.sh).
@@ -22,6 +22,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -37,9 +39,9 @@ constexpr std::size_t kLargestFileSize = 63062;
 class BenchDirectory final
 {
 public:
-    BenchDirectory()
+    explicit BenchDirectory(const std::filesystem::path& parent)
     {
-        std::string pattern = std::filesystem::temp_directory_path() / "tovel-bench-XXXXXX";
+        std::string pattern = parent / "tovel-bench-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr)
             throw std::system_error(errno, std::generic_category(), "mkdtemp");
         m_path = pattern;
@@ -85,13 +87,16 @@ void WriteWithTheWriter(benchmark::State& state, const tovel::CMapSettings& sett
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLargestFileSize));
 }
 
-// The least a program can do: create or truncate, one write of the finished bytes, close.
+// The least a program can do to put the bytes safely on the device: create or truncate, one
+// write of the finished bytes, flush to the device, close.
 void WritePlainBytes(benchmark::State& state, const std::string& path, const std::string& bytes)
 {
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) ==
-                                            static_cast<ssize_t>(bytes.size());
+        const bool written =
+            fd >= 0 &&
+            ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+            ::fsync(fd) == 0;
         if (fd < 0 || ::close(fd) != 0 || !written) {
             state.SkipWithError("the plain write failed");
             break;
@@ -153,6 +158,31 @@ std::string ReadWholeFile(const std::string& path)
 }
 
 constexpr std::string_view kWriteOnceFlag = "--write-largest-once=";
+constexpr std::string_view kDiskFlag = "--disk=";
+constexpr std::string_view kMemoryFlag = "--memory=";
+
+// The writer's file in a fresh folder below parent, and the plain bytes beside it.
+struct BenchFolder
+{
+    std::string label;
+    BenchDirectory dir;
+    tovel::CMapSettings settings;
+    std::string plainPath;
+    std::string bytes;
+
+    BenchFolder(std::string what, const std::filesystem::path& parent)
+        : label(std::move(what)), dir(parent), settings(LargestFile(dir / "writer.txt")),
+          plainPath(dir / "plain.txt")
+    {
+        // The plain write puts down exactly what the writer produces.
+        if (tovel::WriteMapTemplateFile(settings).status != tovel::WriteStatus::Written)
+            throw std::runtime_error("cannot write " + settings.m_fileName);
+        bytes = ReadWholeFile(settings.m_fileName);
+        if (bytes.size() != kLargestFileSize)
+            throw std::runtime_error("the largest file has " + std::to_string(bytes.size()) +
+                                     " bytes, not 63062");
+    }
+};
 
 } // namespace
 
@@ -165,50 +195,63 @@ int main(int argc, char** argv)
                    : EXIT_FAILURE;
     }
 
+    std::filesystem::path diskParent = "/var/tmp";
+    std::filesystem::path memoryParent = "/dev/shm";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg.substr(0, kDiskFlag.size()) == kDiskFlag)
+            diskParent = arg.substr(kDiskFlag.size());
+        else if (arg.substr(0, kMemoryFlag.size()) == kMemoryFlag)
+            memoryParent = arg.substr(kMemoryFlag.size());
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return EXIT_FAILURE;
 
-    const BenchDirectory dir;
-    const tovel::CMapSettings settings = LargestFile(dir / "writer.txt");
-    // The plain write puts down exactly what the writer produces.
-    if (tovel::WriteMapTemplateFile(settings).status != tovel::WriteStatus::Written) {
-        std::fprintf(stderr, "cannot write %s\n", settings.m_fileName.c_str());
+    std::vector<std::unique_ptr<BenchFolder>> folders;
+    try {
+        folders.push_back(std::make_unique<BenchFolder>("disk", diskParent));
+        folders.push_back(std::make_unique<BenchFolder>("memory", memoryParent));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
         return EXIT_FAILURE;
     }
-    const std::string bytes = ReadWholeFile(settings.m_fileName);
-    if (bytes.size() != kLargestFileSize) {
-        std::fprintf(stderr, "the largest file has %zu bytes, not %zu\n", bytes.size(),
-                     kLargestFileSize);
-        return EXIT_FAILURE;
-    }
-    const std::string plainPath = dir / "plain.txt";
 
     constexpr int kRepetitions = 10;
-    benchmark::RegisterBenchmark("WriteMapTemplateFile/250x250", WriteWithTheWriter, settings)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime()
-        ->Repetitions(kRepetitions)
-        ->DisplayAggregatesOnly(true);
-    benchmark::RegisterBenchmark("PlainOpenWriteClose/63062B", WritePlainBytes, plainPath, bytes)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime()
-        ->Repetitions(kRepetitions)
-        ->DisplayAggregatesOnly(true);
+    for (const auto& folder : folders) {
+        benchmark::RegisterBenchmark(("WriteMapTemplateFile/" + folder->label).c_str(),
+                                     WriteWithTheWriter, folder->settings)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime()
+            ->Repetitions(kRepetitions)
+            ->DisplayAggregatesOnly(true);
+        benchmark::RegisterBenchmark(("PlainWriteSync/" + folder->label).c_str(), WritePlainBytes,
+                                     folder->plainPath, folder->bytes)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime()
+            ->Repetitions(kRepetitions)
+            ->DisplayAggregatesOnly(true);
+    }
 
     TimeCapturingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    // The mean is the figure with the goal of at most 1.30. On a disk-backed folder the time is
-    // dominated by the file system's own work and its write-back, which is why the median and
-    // the CPU time are shown beside it.
-    const auto writer = reporter.TimesOf("WriteMapTemplateFile/250x250");
-    const auto plain = reporter.TimesOf("PlainOpenWriteClose/63062B");
-    std::printf("\nwriter / plain write, in %s (goal for the mean: at most 1.30)\n",
-                dir.Path().parent_path().c_str());
-    PrintRatio("mean real time", writer.meanReal, plain.meanReal);
-    PrintRatio("median real time", writer.medianReal, plain.medianReal);
-    PrintRatio("mean CPU time", writer.meanCpu, plain.meanCpu);
+    // The mean is the figure with the goal of at most 1.30; the median and the CPU time are
+    // shown beside it, as a device's flush varies from run to run.
+    for (const auto& folder : folders) {
+        const auto writer = reporter.TimesOf("WriteMapTemplateFile/" + folder->label);
+        const auto plain = reporter.TimesOf("PlainWriteSync/" + folder->label);
+        std::printf("\nwriter / plain write and sync, on %s in %s (goal for the mean: at most "
+                    "1.30)\n",
+                    folder->label.c_str(), folder->dir.Path().parent_path().c_str());
+        PrintRatio("mean real time", writer.meanReal, plain.meanReal);
+        PrintRatio("median real time", writer.medianReal, plain.medianReal);
+        PrintRatio("mean CPU time", writer.meanCpu, plain.meanCpu);
+    }
     return EXIT_SUCCESS;
 }

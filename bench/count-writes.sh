@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Counts the write(2) calls the map template writer makes for the largest file (250 x 250,
-# 63,062 bytes). Needs strace. Usage: bench/count-writes.sh [path/to/tovel_bench]
+# Counts the write(2) and fsync(2) calls the map template writer makes for the largest file
+# (250 x 250, 63,062 bytes): one of each. Needs strace. Usage: bench/count-writes.sh [path/to/tovel_bench]
 set -euo pipefail
 bench=${1:-"$(dirname "$0")/../build/core/bench/tovel_bench"}
 command -v strace >/dev/null || { echo "count-writes.sh needs strace" >&2; exit 1; }
@@ -8,7 +8,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # In this mode the program prints nothing, so every write traced is one into the file.
-strace -f -qq -e trace=write -o "$work/trace" "$bench" --write-largest-once="$work/largest.txt"
+strace -f -qq -e trace=write,fsync,fdatasync,sync_file_range -o "$work/trace" "$bench" --write-largest-once="$work/largest.txt"
 echo "file size: $(stat -c %s "$work/largest.txt") bytes"
-echo "write(2) calls: $(grep -c '^[0-9]* *write(' "$work/trace")"
+echo "write(2) calls: $(grep -c '^[0-9]* *write(' "$work/trace" || true)"
+echo "fsync(2) calls: $(grep -c '^[0-9]* *fsync(' "$work/trace" || true)"
 sed -E 's/"[^"]*"(\.\.\.)?/"..."/' "$work/trace"

@@ -1,7 +1,11 @@
-# The hardening Debian builds its packages with: stack protector, fortified libc calls,
-# a position-independent executable, and relocations made read-only after they are all bound
-# at start ("full RELRO"). Applies to every target defined after this file is included.
-option(TOVEL_HARDENING "Build with stack protector, _FORTIFY_SOURCE=2, PIE and full RELRO" ON)
+# The hardening Debian builds its packages with under hardening=+all: stack protector, stack
+# clash protection, control-flow protection (x86 shadow stack and indirect branch tracking),
+# fortified libc calls, a position-independent executable, and relocations made read-only
+# after they are all bound at start ("full RELRO"). Applies to every target defined after this
+# file is included.
+option(TOVEL_HARDENING
+       "Build with stack protector, stack clash and control-flow protection, _FORTIFY_SOURCE=2, PIE and full RELRO"
+       ON)
 
 if(TOVEL_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     # With the policy of CMake 3.14 on, POSITION_INDEPENDENT_CODE links executables with -pie
@@ -16,6 +20,17 @@ if(TOVEL_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     endif()
 
     add_compile_options(-fstack-protector-strong)
+
+    # Only where the compiler and target have them: control-flow protection is x86 only, and
+    # cross compilers for Windows lack stack clash protection.
+    include(CheckCXXCompilerFlag)
+    foreach(flag IN ITEMS -fstack-clash-protection -fcf-protection)
+        string(MAKE_C_IDENTIFIER "TOVEL_HAS${flag}" has_flag)
+        check_cxx_compiler_flag(${flag} ${has_flag})
+        if(${has_flag})
+            add_compile_options(${flag})
+        endif()
+    endforeach()
 
     # The fortified calls exist only with optimisation, so not in Debug builds; and under
     # AddressSanitizer they would replace the very calls its interceptors check.

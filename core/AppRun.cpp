@@ -5,6 +5,10 @@
 #include "MessageStrings.h"
 #include "platform/Platform.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
 namespace tovel {
 namespace {
 
@@ -32,6 +36,38 @@ PathParts SplitPath(std::string_view path)
     }
     return parts;
 }
+
+// The status ScopedExitStatus holds the process to; below zero for none.
+std::atomic<int> g_heldExitStatus{-1};
+
+void EndWithHeldStatus()
+{
+    const int status = g_heldExitStatus.load();
+    if (status < 0)
+        return;
+    // exit() has been called with another status, which no later step can change: end here.
+    // Handlers registered before this one and static destructors are skipped.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+// While one exists, the process ends with the given status even when something inside it
+// calls exit(): a toolkit that loses its display does so from inside a message box.
+class ScopedExitStatus final
+{
+public:
+    explicit ScopedExitStatus(int status) : m_previous(g_heldExitStatus.exchange(status))
+    {
+        static const bool registered = std::atexit(EndWithHeldStatus) == 0;
+        (void)registered;
+    }
+    ~ScopedExitStatus() { g_heldExitStatus.store(m_previous); }
+    ScopedExitStatus(const ScopedExitStatus&) = delete;
+    ScopedExitStatus& operator=(const ScopedExitStatus&) = delete;
+
+private:
+    int m_previous;
+};
 
 } // namespace
 
@@ -64,8 +100,14 @@ int FinishRun(int formResult, const CMapSettings& settings, IMessageRoutine& mes
 {
     if (formResult != kIdOk)
         return kExitNotWritten;
-    return WriteMapTemplate(settings, messages) == WriteStatus::Written ? kExitWritten
-                                                                        : kExitWriteFailed;
+    const WriteResult result = WriteMapTemplateFile(settings);
+    if (result.status == WriteStatus::Written)
+        return kExitWritten;
+    // The file may already be emptied or partly written: the status says so however the
+    // message ends, even when the window system goes away while it is on screen.
+    const ScopedExitStatus failed(kExitWriteFailed);
+    AfxMessageBox(messages, WriteFailureMessage(result), kMbOk);
+    return kExitWriteFailed;
 }
 
 } // namespace tovel

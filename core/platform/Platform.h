@@ -29,7 +29,7 @@ struct FileFailure
 
 // An output file held for writing only and shared with no other opener. Opening creates the
 // file or empties it in place, but only once no one else holds it, so a file in use is never
-// emptied. Closing flushes nothing of its own: callers buffer.
+// emptied. Closing flushes the file to its device; it buffers nothing of its own: callers do.
 class ExclusiveOutputFile final
 {
 public:
@@ -38,16 +38,18 @@ public:
     ExclusiveOutputFile(const ExclusiveOutputFile&) = delete;
     ExclusiveOutputFile& operator=(const ExclusiveOutputFile&) = delete;
 
-    // Fails for an empty name, a missing folder, a folder, anything but a regular file, no
+    // Fails for an empty name, a missing folder, a folder, anything but a regular file (which
+    // is refused before it is opened), a file of the system's own pseudo file systems, no
     // permission, a file without write permission (even for the superuser), and a file
-    // another process holds open or locked. Nothing is created or changed on failure.
+    // another process holds open or locked. Nothing is changed on failure; a file this call
+    // created is removed again only while no one else can have it open.
     bool Open(const std::string& name);
-    bool IsOpen() const;
 
     // Writes all of data, retrying short writes; false at the first failure.
     bool Write(const char* data, std::size_t size);
 
-    // Releases the file; false when the system reports that pending data was lost.
+    // Flushes the file to its device and releases it; false when either step reports that
+    // data may not have reached the device.
     bool Close();
 
     const FileFailure& LastFailure() const { return m_failure; }

@@ -4,9 +4,11 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -59,17 +61,54 @@ private:
     bool m_installed = false;
 };
 
+// The kernel's own interfaces: writing there changes the system, not a file (a process
+// renames itself through /proc/self/comm, a sysfs attribute rejects the text after it has been
+// emptied), so they are never taken for output files.
+bool IsKernelInterface(const struct statfs& fileSystem)
+{
+    switch (static_cast<unsigned long>(fileSystem.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Network file systems whose client refuses a write lease with EAGAIN, "in use", whenever the
+// server has not delegated the file to it (NFS version 4, SMB without an oplock), which
+// says nothing about other openers; and the server cannot tell the client of opens elsewhere.
+bool IsNetworkFileSystem(const struct statfs& fileSystem)
+{
+    switch (static_cast<unsigned long>(fileSystem.f_type)) {
+    case NFS_SUPER_MAGIC:
+    case CIFS_SUPER_MAGIC:
+    case SMB2_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 } // namespace
 
 ExclusiveOutputFile::~ExclusiveOutputFile()
 {
     if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-bool ExclusiveOutputFile::IsOpen() const
-{
-    return m_fd >= 0;
+        ::close(m_fd); // the lease and the locks go with the descriptor
 }
 
 void ExclusiveOutputFile::Fail(int systemError)
@@ -88,11 +127,21 @@ bool ExclusiveOutputFile::Open(const std::string& name)
     if (name.empty())
         return openFailed(ENOENT);
 
-    // Non-blocking so that a FIFO without a reader fails at once instead of hanging (on a
-    // regular file the flag changes nothing, so it stays). No O_TRUNC: the file may only be
-    // emptied once it is known to be ours alone. An existing file, the usual case on a rewrite,
-    // is opened first; only a missing one is created, with O_EXCL so that we know to remove it
-    // again should a later step refuse it.
+    // Look before opening: opening a device can act on it (a serial line's control lines, a
+    // tape's rewind) and opening a FIFO wakes its reader, so only a regular file or a new name
+    // is opened at all.
+    struct stat named = {};
+    const bool exists = ::stat(name.c_str(), &named) == 0;
+    if (!exists && errno != ENOENT)
+        return openFailed(errno);
+    if (exists && !S_ISREG(named.st_mode))
+        return openFailed(EINVAL);
+
+    // O_NONBLOCK and O_NOCTTY keep a device or FIFO that replaces the name after the look
+    // from being waited for or becoming our terminal (on a regular file they change nothing).
+    // No O_TRUNC: the file may only be emptied once it is known to be ours alone. An existing
+    // file, the usual case on a rewrite, is opened first; only a missing one is created, with
+    // O_EXCL so that we know whether we made it.
     constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     bool created = false;
     int fd = ::open(name.c_str(), kFlags);
@@ -105,10 +154,13 @@ bool ExclusiveOutputFile::Open(const std::string& name)
     if (fd < 0)
         return openFailed(errno);
 
+    // A file this run created is removed again only while the lease shows that no one else
+    // has it open; otherwise another run may be writing it, and it is left as it is.
+    bool leased = false;
     auto reject = [&](int error) {
-        ::close(fd);
-        if (created)
+        if (created && leased)
             ::unlink(name.c_str());
+        ::close(fd);
         return openFailed(error);
     };
 
@@ -117,19 +169,53 @@ bool ExclusiveOutputFile::Open(const std::string& name)
         return reject(errno);
     if (!S_ISREG(info.st_mode))
         return reject(EINVAL);
+    struct statfs fileSystem = {};
+    if (::fstatfs(fd, &fileSystem) != 0)
+        return reject(errno);
+    if (IsKernelInterface(fileSystem))
+        return reject(EINVAL);
     // The superuser may write anywhere; an existing file without any write permission bit is
     // still treated as read-only, as the user who made it so intended.
     if (!created && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return reject(EACCES);
 
-    // Either kind of advisory lock held by another process means the file is in use.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    // Either kind of advisory lock held by another process means the file is in use. The NFS
+    // client sends a flock lock to the server as a whole-file lock owned by the open file,
+    // while an fcntl lock is owned by the process: the server would see two owners, and our
+    // own flock would refuse our own fcntl lock. There every lock of either kind, from any
+    // client, is a server-side whole-file or range lock, which the fcntl lock alone meets.
+    const bool onNfs = static_cast<unsigned long>(fileSystem.f_type) == NFS_SUPER_MAGIC;
+    if (!onNfs && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return reject(errno);
     struct flock whole = {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
     if (::fcntl(fd, F_SETLK, &whole) != 0)
         return reject(errno);
+
+    // A write lease is granted only while no other descriptor for the file is open anywhere,
+    // so it also finds a program that holds the file open without a lock. Where none can be
+    // had (not the owner and no CAP_LEASE, a file system without leases, or a network file
+    // system, where a refusal would not mean "in use"), the locks alone decide.
+    const bool mayLease = !IsNetworkFileSystem(fileSystem);
+    if (mayLease && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+        leased = true;
+        // Another opener now waits until the lease is released, and the kernel would signal
+        // this process with SIGIO, whose default action ends it; with no owner the break
+        // goes unsignalled, and the file is released within the write anyway.
+        ::fcntl(fd, F_SETOWN, 0);
+    } else if (mayLease && (errno == EAGAIN || errno == EBUSY)) {
+        return reject(errno);
+    }
+
+    // The name may have been removed or replaced while the file was being locked; writing the
+    // file it used to name would report a success no one can see.
+    // Whatever the name stands for now is not this run's to remove.
+    struct stat again = {};
+    if (::stat(name.c_str(), &again) != 0 || !SameFile(again, info)) {
+        leased = false;
+        return reject(ENOENT);
+    }
 
     if (::ftruncate(fd, 0) != 0)
         return reject(errno);
@@ -167,10 +253,23 @@ bool ExclusiveOutputFile::Close()
         return true;
     const int fd = m_fd;
     m_fd = -1;
-    // The locks go with the descriptor. close() is not retried on EINTR: on Linux the
-    // descriptor is released either way.
-    if (::close(fd) != 0 && errno != EINTR) {
-        Fail(errno);
+    // "Written" means on the device: a write-back error shows here, while it can still be
+    // reported, and not after the user has been told the file is safe.
+    int synced = 0;
+    do {
+        synced = ::fsync(fd);
+    } while (synced != 0 && errno == EINTR);
+    const int syncError = synced != 0 ? errno : 0;
+    // The lease and the locks go with the descriptor. close() is not retried on EINTR: on
+    // Linux the descriptor is released either way, and after a good fsync nothing is pending.
+    const int closed = ::close(fd);
+    const int closeError = closed != 0 ? errno : 0;
+    if (syncError != 0) {
+        Fail(syncError);
+        return false;
+    }
+    if (closeError != 0 && closeError != EINTR) {
+        Fail(closeError);
         return false;
     }
     return true;

@@ -58,11 +58,6 @@ ExclusiveOutputFile::~ExclusiveOutputFile()
         CloseHandle(m_handle);
 }
 
-bool ExclusiveOutputFile::IsOpen() const
-{
-    return m_handle != nullptr;
-}
-
 void ExclusiveOutputFile::Fail(int systemError)
 {
     const auto error = static_cast<DWORD>(systemError);
@@ -121,7 +116,15 @@ bool ExclusiveOutputFile::Close()
         return true;
     HANDLE handle = m_handle;
     m_handle = nullptr;
-    if (!CloseHandle(handle)) {
+    // "Written" means on the device: a write-back error shows here, while it can be reported.
+    const bool flushed = FlushFileBuffers(handle) != FALSE;
+    const DWORD flushError = flushed ? 0 : GetLastError();
+    const bool closed = CloseHandle(handle) != FALSE;
+    if (!flushed) {
+        Fail(static_cast<int>(flushError));
+        return false;
+    }
+    if (!closed) {
         Fail(static_cast<int>(GetLastError()));
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -130,6 +131,36 @@ INSTANTIATE_TEST_SUITE_P(
                       FinishCase{-1, "plan.txt", kExitNotWritten, false, kNoMessage},
                       FinishCase{0, "plan.txt", kExitNotWritten, false, kNoMessage},
                       FinishCase{7, "missing/plan.txt", kExitNotWritten, false, kNoMessage}));
+
+// A window system that goes away while the message is on screen ends the process from inside
+// the box with its own status; the file has been touched by then, so the status stays 2.
+class ExitingMessages final : public IMessageRoutine
+{
+public:
+    int DoMessageBox(std::string_view, unsigned, unsigned) override { std::exit(1); }
+};
+
+TEST_F(MapTemplateSession, StatusStaysTwoWhenTheProcessEndsInsideTheMessage)
+{
+    FakeMapForm form(kIdOk, SettingsWritingTo(dir / "missing/plan.txt"));
+    ExitingMessages exiting;
+
+    EXPECT_EXIT(RunMapTemplateSession(form, exiting), ::testing::ExitedWithCode(kExitWriteFailed),
+                "");
+}
+
+// Once the session is over, an exit() elsewhere keeps its own status.
+TEST_F(MapTemplateSession, StatusIsNotHeldAfterTheSession)
+{
+    FakeMapForm form(kIdOk, SettingsWritingTo(dir / "missing/plan.txt"));
+
+    EXPECT_EXIT(
+        {
+            RunMapTemplateSession(form, messages);
+            std::exit(kExitNotWritten);
+        },
+        ::testing::ExitedWithCode(kExitNotWritten), "");
+}
 
 } // namespace
 } // namespace tovel

@@ -336,7 +336,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& root)
     return entries;
 }
 
-// A second process that holds a lock on a file until this object is destroyed.
+// A second process that holds a file open, with or without a lock, until this object is
+// destroyed.
 class LockHoldingProcess final
 {
 public:
@@ -345,6 +346,8 @@ public:
         FlockExclusive,
         FcntlWriteWholeFile,
         FcntlReadSomeBytes,
+        NoneOpenForAppending,
+        NoneOpenReadOnly,
     };
 
     LockHoldingProcess(const std::string& path, Lock lock)
@@ -361,7 +364,7 @@ public:
         if (m_pid == 0) {
             ::close(ready[0]);
             ::close(release[1]);
-            const int fd = ::open(path.c_str(), O_RDWR);
+            const int fd = ::open(path.c_str(), OpenFlags(lock));
             const char locked = fd >= 0 && TakeLock(fd, lock) ? '1' : '0';
             (void)!::write(ready[1], &locked, 1);
             char ignored = 0;
@@ -385,8 +388,22 @@ public:
     LockHoldingProcess& operator=(const LockHoldingProcess&) = delete;
 
 private:
+    static int OpenFlags(Lock lock)
+    {
+        switch (lock) {
+        case Lock::NoneOpenForAppending:
+            return O_WRONLY | O_APPEND;
+        case Lock::NoneOpenReadOnly:
+            return O_RDONLY;
+        default:
+            return O_RDWR;
+        }
+    }
+
     static bool TakeLock(int fd, Lock lock)
     {
+        if (lock == Lock::NoneOpenForAppending || lock == Lock::NoneOpenReadOnly)
+            return true;
         if (lock == Lock::FlockExclusive)
             return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         struct flock range = {};
@@ -552,7 +569,61 @@ INSTANTIATE_TEST_SUITE_P(
                             return Obstacle{
                                 path, std::make_shared<LockHoldingProcess>(
                                           path, LockHoldingProcess::Lock::FcntlReadSomeBytes)};
-                        }}));
+                        }},
+        // No lock at all: a log another program appends to, a file it reads. The write lease
+        // finds them where the locks cannot.
+        OpenFailureCase{"open for appending in another process, unlocked",
+                        [](const TemporaryDirectory& d) {
+                            const std::string path = ExistingFile(d);
+                            return Obstacle{
+                                path, std::make_shared<LockHoldingProcess>(
+                                          path, LockHoldingProcess::Lock::NoneOpenForAppending)};
+                        }},
+        OpenFailureCase{"open read-only in another process, unlocked",
+                        [](const TemporaryDirectory& d) {
+                            const std::string path = ExistingFile(d);
+                            return Obstacle{path,
+                                            std::make_shared<LockHoldingProcess>(
+                                                path, LockHoldingProcess::Lock::NoneOpenReadOnly)};
+                        }},
+        // Another name for the same file is the same file.
+        OpenFailureCase{
+            "open through a hard link in another process", [](const TemporaryDirectory& d) {
+                const std::string path = ExistingFile(d);
+                const std::string link = d / "link.txt";
+                fs::create_hard_link(path, link);
+                return Obstacle{path, std::make_shared<LockHoldingProcess>(
+                                          link, LockHoldingProcess::Lock::NoneOpenReadOnly)};
+            }}));
+
+// A pseudo-terminal's device: refused before it is opened, so the terminal sees nothing of the
+// run (no output, no hang-up, no new controlling terminal).
+TEST_F(WriterTest, PseudoTerminalIsRefusedUntouched)
+{
+    const ScopedFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_EQ(::grantpt(master.Get()), 0);
+    ASSERT_EQ(::unlockpt(master.Get()), 0);
+    const std::string device = ::ptsname(master.Get());
+
+    EXPECT_EQ(WriteMapTemplate(WritingTo(device), messages), WriteStatus::OpenFailed);
+
+    EXPECT_EQ(messages.shown, (std::vector<ShownMessage>{{"File cannot Open!", kMbOk, 0}}));
+    char received = 0;
+    EXPECT_EQ(::read(master.Get(), &received, 1), -1);
+    EXPECT_EQ(errno, EAGAIN) << "the terminal received data or was hung up";
+}
+
+// The kernel's interfaces look like files but are not: /proc/self/comm would rename this very
+// process.
+TEST_F(WriterTest, ProcFileIsRefusedAndTheProcessKeepsItsName)
+{
+    const std::string nameBefore = ReadWholeFile("/proc/self/comm");
+
+    EXPECT_EQ(WriteMapTemplate(WritingTo("/proc/self/comm"), messages), WriteStatus::OpenFailed);
+
+    EXPECT_EQ(messages.shown, (std::vector<ShownMessage>{{"File cannot Open!", kMbOk, 0}}));
+    EXPECT_EQ(ReadWholeFile("/proc/self/comm"), nameBefore);
+}
 
 // Runs a check in a child process as an ordinary user, so that missing write permission on a
 // folder means something even when the tests run as the superuser. Returns the child's exit

@@ -41,6 +41,16 @@ readonly DISK_FULL=$'File cannot Write!\nThe disk is full.'
 readonly IO_ERROR=$'File cannot Write!\nAn input/output error occurred.'
 readonly TOO_LARGE=$'File cannot Write!\nThe file is too large.'
 
+# Traces every open of the target, so that a check can show it was never opened for writing.
+strace_opens() {
+    echo strace -f -qq -o "$WORK/opens" -P "$TARGET" -e trace=open,openat,creat
+}
+never_opened_for_writing() {
+    if grep -E 'O_WRONLY|O_RDWR|creat\(' "$WORK/opens" 2>/dev/null; then
+        fail "$1: the target was opened for writing"
+    fi
+}
+
 # Files beside the target that no run may touch.
 printf 'a neighbour\n' >"$FILES/neighbour.txt"
 mkdir -p "$FILES/maps"
@@ -190,6 +200,87 @@ case "$fault_case" in
             fi
         }
         ;;
+    io-error-at-sync)
+        # The data reached the page cache but not the device: not written.
+        EXPECT_MESSAGE=$IO_ERROR
+        read -r -a PROBE_WRAP <<<"$(strace_fault fsync EIO 1)"
+        PROGRAM_WRAP=("${PROBE_WRAP[@]}")
+        check_target() { target_is_complete "$1"; }
+        ;;
+    held-open-appending)
+        # A log another program appends to every 20 ms, without any lock.
+        EXPECT_MESSAGE=$CANNOT_OPEN
+        prepare() {
+            printf '%s' "$OLD_CONTENT" >"$TARGET"
+            (
+                exec 9>>"$TARGET"
+                while printf 'log line\n' >&9; do sleep 0.02; done
+            ) &
+            HOLDER_PID=$!
+        }
+        check_target() {
+            local size
+            size=$(stat -c %s "$TARGET")
+            [ "$size" -gt "${#OLD_CONTENT}" ] || fail "$1: the log stopped growing"
+            [ "$(head -c "${#OLD_CONTENT}" "$TARGET")" = "${OLD_CONTENT%$'\n'}" ] ||
+                fail "$1: the log's beginning changed"
+            ! grep -q $'^map\r$' "$TARGET" || fail "$1: the map went into the log"
+        }
+        ;;
+    held-open-read-only)
+        EXPECT_MESSAGE=$CANNOT_OPEN
+        prepare() {
+            printf '%s' "$OLD_CONTENT" >"$TARGET"
+            sleep 600 <"$TARGET" &
+            HOLDER_PID=$!
+        }
+        check_target() { target_is_old_file "$1"; }
+        ;;
+    pseudo-terminal)
+        # A terminal's device, from /dev/ptmx: it is looked at, never opened.
+        EXPECT_MESSAGE=$CANNOT_OPEN
+        prepare() {
+            rm -f "$WORK/pty-name"
+            setsid script -qfc "tty >'$WORK/pty-name.new' && mv '$WORK/pty-name.new' \
+'$WORK/pty-name' && exec sleep 600" /dev/null </dev/null >/dev/null 2>&1 &
+            HOLDER_PID=$!
+            local i
+            for i in $(seq 1 50); do
+                [ ! -s "$WORK/pty-name" ] || break
+                sleep 0.1
+            done
+            [ -s "$WORK/pty-name" ] || fail "no pseudo-terminal came up"
+            TARGET=$(cat "$WORK/pty-name")
+            case "$TARGET" in /dev/pts/*) ;; *) fail "not a pseudo-terminal: $TARGET" ;; esac
+            read -r -a PROBE_WRAP <<<"$(strace_opens)"
+            PROGRAM_WRAP=("${PROBE_WRAP[@]}")
+        }
+        check_target() {
+            never_opened_for_writing "$1"
+            [ -c "$TARGET" ] || fail "$1: the terminal is gone"
+        }
+        ;;
+    fifo-reader-waiting)
+        # A reader blocked in its open would be woken by any writer's open and then see the
+        # end of the file; it must still be waiting afterwards.
+        EXPECT_MESSAGE=$CANNOT_OPEN
+        read -r -a PROBE_WRAP <<<"$(strace_opens)"
+        PROGRAM_WRAP=("${PROBE_WRAP[@]}")
+        prepare() {
+            mkfifo "$TARGET"
+            cat "$TARGET" >"$WORK/fifo-received" &
+            HOLDER_PID=$!
+        }
+        check_target() {
+            never_opened_for_writing "$1"
+            kill -0 "$HOLDER_PID" 2>/dev/null || fail "$1: the reader saw the end of the file"
+        }
+        ;;
+    proc-file)
+        # Writing there would only rename the program's process: status 0 and no file.
+        EXPECT_MESSAGE=$CANNOT_OPEN
+        TARGET=/proc/self/comm
+        ;;
     folder)
         EXPECT_MESSAGE=$CANNOT_OPEN
         prepare() {
@@ -205,6 +296,8 @@ esac
 
 reset_target() {
     release_holder
+    # Targets outside the folder (a terminal, a kernel file) belong to the system.
+    case "$TARGET" in "$FILES"/*) ;; *) return 0 ;; esac
     if [ -e "$TARGET" ] || [ -L "$TARGET" ]; then
         chmod -R u+w "$TARGET" 2>/dev/null || true
         rm -rf "$TARGET"
