@@ -140,23 +140,34 @@ public:
     int DoMessageBox(std::string_view, unsigned, unsigned) override { std::exit(1); }
 };
 
-TEST_F(MapTemplateSession, StatusStaysTwoWhenTheProcessEndsInsideTheMessage)
+class ExitStatusHeld : public ::testing::Test
 {
-    FakeMapForm form(kIdOk, SettingsWritingTo(dir / "missing/plan.txt"));
+protected:
+    CMapSettings SettingsWritingTo(const std::string& fileName)
+    {
+        CMapSettings settings;
+        settings.m_fileName = fileName;
+        return settings;
+    }
+
+    TemporaryDirectory dir;
+    FakeMessageRoutine messages;
+};
+
+TEST_F(ExitStatusHeld, WhenTheProcessEndsInsideTheMessage)
+{
     ExitingMessages exiting;
 
-    EXPECT_EXIT(RunMapTemplateSession(form, exiting), ::testing::ExitedWithCode(kExitWriteFailed),
-                "");
+    EXPECT_EXIT(FinishRun(kIdOk, SettingsWritingTo(dir / "missing/plan.txt"), exiting),
+                ::testing::ExitedWithCode(kExitWriteFailed), "");
 }
 
-// Once the session is over, an exit() elsewhere keeps its own status.
-TEST_F(MapTemplateSession, StatusIsNotHeldAfterTheSession)
+// Once the run is over, an exit() elsewhere keeps its own status.
+TEST_F(ExitStatusHeld, OnlyWhileTheMessageIsOpen)
 {
-    FakeMapForm form(kIdOk, SettingsWritingTo(dir / "missing/plan.txt"));
-
     EXPECT_EXIT(
         {
-            RunMapTemplateSession(form, messages);
+            FinishRun(kIdOk, SettingsWritingTo(dir / "missing/plan.txt"), messages);
             std::exit(kExitNotWritten);
         },
         ::testing::ExitedWithCode(kExitNotWritten), "");
