@@ -8,7 +8,7 @@ program=${1:-$top/build/release/app/tovel}
 [ -x "$program" ] || { echo "build the program first (./run.sh builds $program)" >&2; exit 1; }
 source "$top/tests/support/x-session.sh"
 export XVFB_SCREEN=1600x1200x24
-start_xvfb
+start_desktop
 export QT_SCALE_FACTOR=2
 start_program "$program"
 window=$(wait_window tovel) || fail "the form did not appear"

@@ -262,9 +262,15 @@ void CMapDlg::PlaceCentred()
     const QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (target == nullptr)
         return;
-    const QSize outerSize = isVisible() ? frameGeometry().size()
-                                        : size().grownBy(platform::ExpectedFrameMargins(*this));
-    move(CentredPosition(target->availableGeometry(), outerSize));
+    if (isVisible()) {
+        move(CentredPosition(target->availableGeometry(), frameGeometry().size()));
+        return;
+    }
+    // The client area goes inside the frame's top-left corner: a move() would take the position
+    // as the frame's on some platforms and as the client area's on others until it is shown.
+    const QMargins frame = platform::ExpectedFrameMargins(*this);
+    const QPoint outer = CentredPosition(target->availableGeometry(), size().grownBy(frame));
+    setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), size()));
 }
 
 QLineEdit* CMapDlg::FieldById(int fieldId) const

@@ -7,7 +7,8 @@
 source "$(dirname "$0")/../support/x-session.sh"
 program=$1
 checker="$(dirname "$0")/accessibility.py"
-start_xvfb
+CHECK_LEFTOVERS_AT_EXIT=no # the buses share the home folder; checked once they have gone
+start_desktop
 
 # Stops the buses in the order they came, and waits for each, so that what they launched has
 # gone too before the check for leftovers.

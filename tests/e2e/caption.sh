@@ -3,7 +3,7 @@
 # the form keeps the title "tovel". A failed check keeps the form open.
 source "$(dirname "$0")/../support/x-session.sh"
 program=$1
-start_xvfb
+start_desktop
 
 cp "$program" "$WORK/MAPTOOL"
 start_program "$WORK/MAPTOOL"

@@ -3,7 +3,7 @@
 # OK the file lands there as NAME.txt.
 source "$(dirname "$0")/../support/x-session.sh"
 program=$1
-start_xvfb
+start_desktop
 
 mkdir -p "$WORK/maps"
 start_program "$program"

@@ -5,7 +5,7 @@
 # the help goes when the form goes, even while the program still runs.
 source "$(dirname "$0")/../support/x-session.sh"
 program=$1
-start_xvfb
+start_desktop
 
 mkdir "$WORK/bin"
 cp "$program" "$WORK/bin/tovel"

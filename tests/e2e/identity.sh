@@ -5,7 +5,7 @@
 source "$(dirname "$0")/../support/x-session.sh"
 program=$1
 entry=$2
-start_xvfb
+start_desktop
 
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 [ -n "$wm_class" ] || fail "$entry names no StartupWMClass"

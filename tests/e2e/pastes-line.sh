@@ -4,7 +4,7 @@
 # nine lines followed by the rows.
 source "$(dirname "$0")/../support/x-session.sh"
 program=$1
-start_xvfb
+start_desktop
 
 target="$WORK/plan.txt"
 # -quiet keeps xclip in the foreground, serving the selection until it is killed.

@@ -3,7 +3,7 @@
 # hold the exact bytes and the program must end with status 0 without any message.
 source "$(dirname "$0")/../support/x-session.sh"
 program=$1
-start_xvfb
+start_desktop
 
 target="$WORK/maps/plan.txt"
 mkdir -p "$WORK/maps"

@@ -8,7 +8,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 program=$(realpath "$1")
 source "$here/program-session.sh"
-start_xvfb
+start_desktop
 
 TARGET="$FILES/plan.txt"
 (

@@ -24,7 +24,7 @@ if [ "$fault_case" = disk-full-later-write ] && [ -z "${TOVEL_PRIVATE_MOUNTS:-}"
 fi
 
 source "$here/program-session.sh"
-start_xvfb
+start_desktop
 
 TARGET="$FILES/plan.txt"
 WIDTH=""

@@ -33,7 +33,7 @@ own_leak_records() {
         END { flush() }' "$1"
 }
 
-start_xvfb
+start_desktop
 
 WRAP=(valgrind --tool=memcheck --error-exitcode=1 --leak-check=full
       --errors-for-leak-kinds=definite --show-leak-kinds=definite,indirect,possible

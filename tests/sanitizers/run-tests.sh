@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the tests of a TOVEL_SANITIZE build, where any AddressSanitizer, LeakSanitizer or
 # UndefinedBehaviorSanitizer report ends the test that made it, and so fails it. Tests that
-# run a separate build, the whole program from outside, or an installed package are left to
+# run a separate build, the whole program from outside, a program under ptrace (which the
+# leak checker cannot work under), or an installed package are left to
 # the ordinary build, and so are the desktop columns (a real X server, window manager and GTK
 # theme, whose libraries' leaks are not ours); the same tests run offscreen here.
 # Usage: run-tests.sh BUILD_DIR [ctest options...]
@@ -16,4 +17,4 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$here/lsan-third-party.supp:print_suppressions=0"
 
 exec ctest --test-dir "$build_dir" --output-on-failure \
-    --label-exclude 'e2e|desktop|packaging|whole-program|separate-build' "$@"
+    --label-exclude 'e2e|desktop|packaging|whole-program|separate-build|traced' "$@"

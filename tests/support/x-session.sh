@@ -1,10 +1,13 @@
-# Sourced by every script that runs the real program: a work folder of its own, a private X
-# display, helpers that drive the program with key events from outside its process, and a
-# clean-up that stops every process the script started and removes the work folder.
+# Sourced by every script that runs the real program: a work folder of its own, a private
+# desktop of the column named by TOVEL_DESKTOP_COLUMN (bare, the default, openbox or gnome; see
+# desktop-session.sh) with a home folder of its own, helpers that drive the program with key
+# events from outside its process, and a clean-up that stops every process the script started
+# and removes the work folder.
 #
-# The program's output goes to $WORK/output and its exit status to $WORK/status. A script may
-# add the pids of processes it starts to HELPER_PIDS, and may name a function in SESSION_CLEANUP
-# that undoes what it set up beyond the work folder (a mount); both run on exit.
+# The program's output goes to $WORK/output and its exit status to $WORK/status. Every run that
+# wait_exit sees end is checked to leave no process and nothing in the home folder behind. A
+# script may add the pids of processes it starts to HELPER_PIDS, and may name a function in
+# SESSION_CLEANUP that undoes what it set up beyond the work folder (a mount); both run on exit.
 
 set -euo pipefail
 
@@ -13,13 +16,18 @@ XVFB_PID=""
 PROGRAM_PID=""
 HELPER_PIDS=()
 SESSION_CLEANUP=""
+DESKTOP_COLUMN=${TOVEL_DESKTOP_COLUMN:-bare}
+# Scripts whose own helpers (a session bus, say) share the home folder check for leftovers
+# themselves once those helpers have gone.
+CHECK_LEFTOVERS_AT_EXIT=yes
 
 session_cleanup() {
     [ -z "$SESSION_CLEANUP" ] || "$SESSION_CLEANUP" || true
     local pid
-    for pid in "${HELPER_PIDS[@]}" $PROGRAM_PID $XVFB_PID; do
+    for pid in "${HELPER_PIDS[@]}" $PROGRAM_PID; do
         kill "$pid" 2>/dev/null || true
     done
+    desktop_session_stop
     rm -rf "$WORK" 2>/dev/null || true
 }
 trap session_cleanup EXIT
@@ -32,14 +40,14 @@ fail() {
     exit 1
 }
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../tools/private-xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/desktop-session.sh"
 
-# A private display with a runtime folder of its own, for Qt's xcb platform.
-start_xvfb() {
-    start_private_xvfb "$WORK" || fail "Xvfb did not start"
-    unset QT_QPA_PLATFORM
-    export XDG_RUNTIME_DIR="$WORK/runtime"
-    mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+# The column's desktop: a private X server, its window manager and platform theme, a runtime
+# folder of its own; then a home folder of the session's own and no session bus, as on a bare X
+# session or CI, so that whatever a run starts or writes because of them shows up.
+start_desktop() {
+    desktop_session_start "$DESKTOP_COLUMN" || fail "the $DESKTOP_COLUMN desktop did not start"
+    isolate_session
 }
 
 # Starts the program in the background; its exit status lands in $WORK/status.
@@ -59,8 +67,9 @@ wait_exit() {
     local i
     for i in $(seq 1 100); do
         if [ -s "$WORK/status" ]; then
-            cat "$WORK/status"
             PROGRAM_PID=""
+            [ "$CHECK_LEFTOVERS_AT_EXIT" != yes ] || check_nothing_left
+            cat "$WORK/status"
             return 0
         fi
         sleep 0.1
@@ -82,8 +91,6 @@ count_windows() {
 keys() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 20 -- "$1"; }
 
-# A home folder of its own and no session bus, as on a bare X session or CI: whatever a run
-# would start or write because of it shows up in leftover_processes and home_changes.
 isolate_session() {
     export HOME="$WORK/home"
     mkdir -p "$HOME"
@@ -99,6 +106,7 @@ leftover_processes() {
         pid=${pid%/environ}
         [ "$pid" = "$$" ] && continue
         [ -n "$PROGRAM_PID" ] && [ "$pid" = "$PROGRAM_PID" ] && continue
+        case " ${HELPER_PIDS[*]} " in *" $pid "*) continue ;; esac
         # Processes that are gone or not readable are not this session's.
         if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "HOME=$HOME"; then
             echo "$pid $({ tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null)"
@@ -109,4 +117,21 @@ leftover_processes() {
 # Lists what exists in the session's home folder (empty when nothing was written there).
 home_changes() {
     (cd "$HOME" && find . -mindepth 1 | sort)
+}
+
+# Fails when a process outlived the run (it is ended, so that it does not reach the next run) or
+# the run wrote into the home folder. A process that has just ended may take a moment to go.
+check_nothing_left() {
+    local left="" written i
+    for i in $(seq 1 30); do
+        left=$(leftover_processes)
+        [ -n "$left" ] || break
+        sleep 0.1
+    done
+    if [ -n "$left" ]; then
+        awk '{print $1}' <<<"$left" | xargs -r kill 2>/dev/null || true
+        fail "processes outlived the run: $left"
+    fi
+    written=$(home_changes)
+    [ -z "$written" ] || fail "the run wrote into the home folder: $written"
 }

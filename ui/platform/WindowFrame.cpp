@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #ifdef TOVEL_HAVE_XCB
 #include <QThread>
@@ -75,16 +76,10 @@ bool AnswersFrameRequests(xcb_connection_t* connection, xcb_window_t root, xcb_a
     return std::find(supported.begin(), supported.end(), request) != supported.end();
 }
 
-#endif
-
-} // namespace
-
-QMargins ExpectedFrameMargins(QWidget& window)
+// The frame a window manager that answers _NET_REQUEST_FRAME_EXTENTS will draw; none where no
+// such manager runs.
+QMargins AskWindowManagerForFrame(xcb_connection_t* connection, QWidget& window)
 {
-#ifdef TOVEL_HAVE_XCB
-    xcb_connection_t* connection = X11Connection();
-    if (connection == nullptr || window.isVisible())
-        return {};
     const xcb_window_t root = RootOf(connection);
     const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     if (root == XCB_WINDOW_NONE || !AnswersFrameRequests(connection, root, request))
@@ -115,10 +110,24 @@ QMargins ExpectedFrameMargins(QWidget& window)
         }
         QThread::msleep(5);
     } while (std::chrono::steady_clock::now() < deadline);
-#else
-    Q_UNUSED(window);
-#endif
     return {};
+}
+
+#endif
+
+} // namespace
+
+QMargins ExpectedFrameMargins(QWidget& window)
+{
+    if (window.isVisible())
+        return {};
+#ifdef TOVEL_HAVE_XCB
+    if (xcb_connection_t* connection = X11Connection())
+        return AskWindowManagerForFrame(connection, window);
+#endif
+    // Elsewhere the platform knows its frame once the native window exists.
+    window.winId();
+    return window.windowHandle() != nullptr ? window.windowHandle()->frameMargins() : QMargins();
 }
 
 ForeignDestroyWatch::ForeignDestroyWatch(QWidget& window, std::function<void()> onDestroyed)

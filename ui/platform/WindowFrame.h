@@ -11,10 +11,11 @@
 
 namespace tovel::ui::platform {
 
-// The frame (title bar and borders) the window manager will put around window, asked for before
-// the window is first shown, so that the first placement can centre the outer size. Creates the
-// native window if needed. Empty margins where no window manager answers the question (no X11,
-// no window manager, or one that does not support it) or where the window is already shown.
+// The frame (title bar and borders) the window system will put around window, known before the
+// window is first shown, so that the first placement can centre the outer size: on X11 asked of
+// the window manager, elsewhere read from the platform. Creates the native window whenever it
+// returns a frame. Empty margins where nobody draws a frame or answers the question (X11
+// without a window manager, or with one that does not support it), and once the window shows.
 QMargins ExpectedFrameMargins(QWidget& window);
 
 // While it lives, calls onDestroyed once if another program destroys window's native window,
