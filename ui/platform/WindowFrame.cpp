@@ -135,7 +135,7 @@ ForeignDestroyWatch::ForeignDestroyWatch(QWidget& window, std::function<void()> 
 {
 #ifdef TOVEL_HAVE_XCB
     if (X11Connection() != nullptr) {
-        m_windowId = static_cast<unsigned long>(window.winId());
+        m_watching = true;
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 #else
@@ -145,7 +145,7 @@ ForeignDestroyWatch::ForeignDestroyWatch(QWidget& window, std::function<void()> 
 
 ForeignDestroyWatch::~ForeignDestroyWatch()
 {
-    if (m_windowId != 0)
+    if (m_watching)
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
@@ -154,15 +154,17 @@ bool ForeignDestroyWatch::nativeEventFilter(const QByteArray& eventType, void* m
 {
     Q_UNUSED(result);
 #ifdef TOVEL_HAVE_XCB
-    if (m_windowId == 0 || eventType != QByteArrayLiteral("xcb_generic_event_t"))
+    if (!m_watching || eventType != QByteArrayLiteral("xcb_generic_event_t"))
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY)
         return false;
+    // Qt replaces or releases a window's native window now and then (a dialog shown anew, a
+    // change of flags) and destroys the old one itself; only the one it still uses counts.
     const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
-    if (destroyed->window != m_windowId)
+    if (!m_window || destroyed->window != m_window->internalWinId())
         return false;
-    m_windowId = 0;
+    m_watching = false;
     QCoreApplication::instance()->removeNativeEventFilter(this);
     // Acted on after the event has been dispatched, outside Qt's own handling of it.
     if (m_window)

@@ -32,7 +32,7 @@ public:
 
 private:
     QPointer<QWidget> m_window;
-    unsigned long m_windowId = 0; // 0 where the window system has nothing to watch
+    bool m_watching = false; // only where the window system tells of destroyed windows
     std::function<void()> m_onDestroyed;
 };
 
