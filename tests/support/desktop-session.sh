@@ -58,56 +58,55 @@ desktop_session_start() {
     fi
 }
 
-# The window manager with a home of its own, so that it reads no user's configuration and
-# writes into none; ready once it has announced itself on the root window.
-desktop_start_openbox() {
-    local home="$DESKTOP_WORK/wm-home"
+# Starts a server of the session (the window manager, the compositor) with a home of its own,
+# so that it reads no user's configuration and writes into none, and waits until the function
+# named by READY says it has taken the screen. Usage: desktop_start_server NAME READY COMMAND...
+desktop_start_server() {
+    local name=$1 ready=$2 home="$DESKTOP_WORK/wm-home" pid i
+    shift 2
     mkdir -p "$home"
     env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
-        XDG_DATA_HOME="$home/.local/share" openbox --sm-disable >"$DESKTOP_WORK/openbox.log" 2>&1 &
-    DESKTOP_PIDS+=("$!")
-    local pid=$! i
+        XDG_DATA_HOME="$home/.local/share" "$@" >"$DESKTOP_WORK/$name.log" 2>&1 &
+    pid=$!
+    DESKTOP_PIDS+=("$pid")
     for i in $(seq 1 100); do
-        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-            return 0
-        fi
+        "$ready" && return 0
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    echo "desktop-session: openbox did not take the screen" >&2
-    sed 's/^/  openbox: /' "$DESKTOP_WORK/openbox.log" >&2
+    echo "desktop-session: $name did not start" >&2
+    sed "s/^/  $name: /" "$DESKTOP_WORK/$name.log" >&2
     return 1
 }
 
-# The headless compositor on a socket of its own in a runtime folder of its own, with a home of
-# its own as for openbox. It has no seat: no keyboard or pointer reaches a window. Qt 6.4's
-# Wayland text-input support then crashes the first time a field draws its cursor, since it
-# asks the missing seat for its text input, so the session selects no input method; a desktop
-# with a keyboard is not affected. --debug offers the screenshot interface.
+# The window manager has announced itself on the root window.
+openbox_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+desktop_start_openbox() {
+    desktop_start_server openbox openbox_ready openbox --sm-disable
+}
+
+# The headless compositor on a socket of its own in a runtime folder of its own. It has no
+# seat: no keyboard or pointer reaches a window. Qt 6.4's Wayland text-input support then
+# crashes the first time a field draws its cursor, since it asks the missing seat for its text
+# input, so the session selects no input method; a desktop with a keyboard is not affected.
+# --debug offers the screenshot interface.
+WESTON_SOCKET=tovel-wayland
+weston_ready() {
+    [ -S "$XDG_RUNTIME_DIR/$WESTON_SOCKET" ]
+}
+
 desktop_start_weston() {
-    local home="$DESKTOP_WORK/wm-home" socket=tovel-wayland
-    mkdir -p "$home"
     export XDG_RUNTIME_DIR="$DESKTOP_WORK/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$DESKTOP_WORK/no-session-bus"
     unset DISPLAY QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP \
         DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION
-    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
-        XDG_DATA_HOME="$home/.local/share" weston --backend=headless-backend.so --use-pixman \
-        --no-config --idle-time=0 --debug --socket="$socket" >"$DESKTOP_WORK/weston.log" 2>&1 &
-    DESKTOP_PIDS+=("$!")
-    local pid=$! i
-    for i in $(seq 1 100); do
-        if [ -S "$XDG_RUNTIME_DIR/$socket" ]; then
-            export WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland QT_IM_MODULE=none
-            return 0
-        fi
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    echo "desktop-session: weston did not start" >&2
-    sed 's/^/  weston: /' "$DESKTOP_WORK/weston.log" >&2
-    return 1
+    desktop_start_server weston weston_ready weston --backend=headless-backend.so --use-pixman \
+        --no-config --idle-time=0 --debug --socket="$WESTON_SOCKET" || return 1
+    export WAYLAND_DISPLAY="$WESTON_SOCKET" QT_QPA_PLATFORM=wayland QT_IM_MODULE=none
 }
 
 desktop_session_stop() {
