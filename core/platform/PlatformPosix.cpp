@@ -31,35 +31,42 @@ FileError KindOf(int error)
     }
 }
 
-// A write past the file-size limit raises SIGXFSZ, whose default action ends the process.
-// While the writer runs the signal is ignored, so the write reports EFBIG instead and the user
-// is told; the previous disposition comes back afterwards. Without a limit there is nothing to
-// guard against, and the disposition is left alone.
-class ScopedIgnoreFileSizeSignal final
+// Ignores a signal whose default action would end the process while a step that may raise it
+// runs, so that the step reports a failure instead; the previous disposition comes back
+// afterwards.
+class ScopedIgnoredSignal final
 {
 public:
-    ScopedIgnoreFileSizeSignal()
+    explicit ScopedIgnoredSignal(int signal, bool needed = true) : m_signal(signal)
     {
-        struct rlimit limit = {};
-        if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur == RLIM_INFINITY)
+        if (!needed)
             return;
         struct sigaction ignore = {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
-        m_installed = sigaction(SIGXFSZ, &ignore, &m_previous) == 0;
+        m_installed = sigaction(m_signal, &ignore, &m_previous) == 0;
     }
-    ~ScopedIgnoreFileSizeSignal()
+    ~ScopedIgnoredSignal()
     {
         if (m_installed)
-            sigaction(SIGXFSZ, &m_previous, nullptr);
+            sigaction(m_signal, &m_previous, nullptr);
     }
-    ScopedIgnoreFileSizeSignal(const ScopedIgnoreFileSizeSignal&) = delete;
-    ScopedIgnoreFileSizeSignal& operator=(const ScopedIgnoreFileSizeSignal&) = delete;
+    ScopedIgnoredSignal(const ScopedIgnoredSignal&) = delete;
+    ScopedIgnoredSignal& operator=(const ScopedIgnoredSignal&) = delete;
 
 private:
+    int m_signal;
     struct sigaction m_previous = {};
     bool m_installed = false;
 };
+
+// A write past the file-size limit raises SIGXFSZ; without a limit there is nothing to guard
+// against, and the disposition is left alone.
+bool FileSizeLimited()
+{
+    struct rlimit limit = {};
+    return getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY;
+}
 
 // The kernel's own interfaces: writing there changes the system, not a file (a process
 // renames itself through /proc/self/comm, a sysfs attribute rejects the text after it has been
@@ -198,14 +205,18 @@ bool ExclusiveOutputFile::Open(const std::string& name)
     // had (not the owner and no CAP_LEASE, a file system without leases, or a network file
     // system, where a refusal would not mean "in use"), the locks alone decide.
     const bool mayLease = !IsNetworkFileSystem(fileSystem);
-    if (mayLease && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
-        leased = true;
-        // Another opener now waits until the lease is released, and the kernel would signal
-        // this process with SIGIO, whose default action ends it; with no owner the break
-        // goes unsignalled, and the file is released within the write anyway.
-        ::fcntl(fd, F_SETOWN, 0);
-    } else if (mayLease && (errno == EAGAIN || errno == EBUSY)) {
-        return reject(errno);
+    if (mayLease) {
+        // Another opener breaks the lease and then waits until it is released; the kernel
+        // signals the break to the lease's owner, this process, with SIGIO, whose default
+        // action would end it. Ignored until the lease has no owner, a break goes unsignalled,
+        // and the file is released within the write anyway.
+        const ScopedIgnoredSignal ignoreLeaseBreak(SIGIO);
+        if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+            leased = true;
+            ::fcntl(fd, F_SETOWN, 0);
+        } else if (errno == EAGAIN || errno == EBUSY) {
+            return reject(errno);
+        }
     }
 
     // The name may have been removed or replaced while the file was being locked; writing the
@@ -228,7 +239,7 @@ bool ExclusiveOutputFile::Write(const char* data, std::size_t size)
 {
     if (m_fd < 0)
         return false;
-    ScopedIgnoreFileSizeSignal ignoreFileSizeSignal;
+    const ScopedIgnoredSignal ignoreFileSizeSignal(SIGXFSZ, FileSizeLimited());
     while (size > 0) {
         const ssize_t written = ::write(m_fd, data, size);
         if (written < 0) {
@@ -282,13 +293,18 @@ bool IsLeadByte(unsigned char)
 
 bool ReadSmallRegularFile(const std::string& name, std::size_t maxBytes, std::string& text)
 {
-    // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one for ever.
+    // Only a regular file is opened at all: opening a FIFO or a device has effects of its own
+    // (a waiting writer released, a serial line's signals raised). O_NONBLOCK and the second
+    // look cover one that appears in its place between the look and the open.
+    struct stat looked = {};
+    if (::stat(name.c_str(), &looked) != 0 || !S_ISREG(looked.st_mode))
+        return false;
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status = {};
-    bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0 &&
-              static_cast<unsigned long long>(status.st_size) <= maxBytes;
+    bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && SameFile(status, looked) &&
+              status.st_size >= 0 && static_cast<unsigned long long>(status.st_size) <= maxBytes;
     std::string read;
     if (ok) {
         // The file may grow while it is read: one byte more than allowed tells so.
