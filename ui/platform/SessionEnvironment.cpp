@@ -1,8 +1,13 @@
 #include "SessionEnvironment.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFileInfo>
 #include <QtGlobal>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +46,33 @@ struct GuardState
 
 std::unique_ptr<GuardState> g_guard;
 
+// The fallback runtime folder this run made, once Qt has made it; empty otherwise.
+QString g_runtimeFolderToRemove;
+
+// Qt's own test of XDG_RUNTIME_DIR: a folder of this user's that no one else may enter.
+bool UsableRuntimeFolder(const QByteArray& path)
+{
+    struct stat status = {};
+    return !path.isEmpty() && ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid() && (status.st_mode & 0777) == 0700;
+}
+
+// Where Qt puts its runtime files without a usable XDG_RUNTIME_DIR: the temporary folder,
+// "runtime-" and the user's name (or number).
+QString FallbackRuntimeFolder()
+{
+    const struct passwd* user = ::getpwuid(::geteuid());
+    const QString name =
+        user != nullptr ? QString::fromLocal8Bit(user->pw_name) : QString::number(::geteuid());
+    return QDir::tempPath() + QStringLiteral("/runtime-") + name;
+}
+
+void RemoveRuntimeFolderIfMadeHere()
+{
+    if (!g_runtimeFolderToRemove.isEmpty())
+        QDir().rmdir(g_runtimeFolderToRemove); // only while empty: nothing of anyone else's
+}
+
 void HoldOrExit(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type == QtFatalMsg) {
@@ -50,6 +82,7 @@ void HoldOrExit(QtMsgType type, const QMessageLogContext& context, const QString
             g_guard->program + ": no display: " + NoDisplayReason().toLocal8Bit() + '\n';
         std::fputs(line.constData(), stderr);
         std::fflush(stderr);
+        RemoveRuntimeFolderIfMadeHere();
         std::_Exit(1);
     }
     g_guard->held.push_back(
@@ -66,6 +99,21 @@ void KeepSessionBusFromStarting()
     if (!runtimeDir.isEmpty() && QFileInfo::exists(runtimeDir + QStringLiteral("/bus")))
         return; // libdbus finds the user's bus there by itself
     qputenv("DBUS_SESSION_BUS_ADDRESS", kUnreachableBus);
+}
+
+ScopedRuntimeFolder::ScopedRuntimeFolder()
+{
+    if (UsableRuntimeFolder(qgetenv("XDG_RUNTIME_DIR")))
+        return;
+    const QString fallback = FallbackRuntimeFolder();
+    if (!QFileInfo::exists(fallback))
+        g_runtimeFolderToRemove = fallback;
+}
+
+ScopedRuntimeFolder::~ScopedRuntimeFolder()
+{
+    RemoveRuntimeFolderIfMadeHere();
+    g_runtimeFolderToRemove.clear();
 }
 
 QString NoDisplayReason()

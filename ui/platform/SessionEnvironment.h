@@ -13,6 +13,19 @@ namespace tovel::ui::platform {
 // before the application object is constructed.
 void KeepSessionBusFromStarting();
 
+// Without a usable XDG_RUNTIME_DIR (unset, as under su or cron, or not a private folder) Qt
+// makes a runtime folder "runtime-<user>" in the temporary folder and leaves it there. While it
+// lives, remembers whether that folder was there before; if this run made it, it is removed
+// again at the end (also when no display can be reached), as long as it is empty.
+class ScopedRuntimeFolder final
+{
+public:
+    ScopedRuntimeFolder();
+    ~ScopedRuntimeFolder();
+    ScopedRuntimeFolder(const ScopedRuntimeFolder&) = delete;
+    ScopedRuntimeFolder& operator=(const ScopedRuntimeFolder&) = delete;
+};
+
 // The line that says why no window could be shown, from the variables that name a display.
 QString NoDisplayReason();
 
