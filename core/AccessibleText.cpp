@@ -14,17 +14,12 @@ std::string AccessibleDescription(const form::FieldTemplate& field)
     case form::FieldCheck::None:
         break;
     }
-    // The one field without a check is FILE NAME; any other unchecked field takes any text.
-    if (field.id == field::kFileName)
-        return "path of the file to write";
-    return "any text";
+    return field.accepts.empty() ? "any text" : std::string(field.accepts);
 }
 
 std::string_view AccessibleName(const form::ButtonTemplate& button)
 {
-    if (button.id == field::kBrowse)
-        return "Browse";
-    return button.text;
+    return button.accessibleName.empty() ? button.text : button.accessibleName;
 }
 
 } // namespace tovel

@@ -10,12 +10,12 @@
 
 namespace tovel {
 
-// "whole number from 1 to 250", "text of at most 12 characters", or for FILE NAME the path it
-// takes.
+// "whole number from 1 to 250", "text of at most 12 characters", or for a field without a
+// check what its row says it accepts ("path of the file to write"), else "any text".
 std::string AccessibleDescription(const form::FieldTemplate& field);
 
-// The button's text, except that "Brows..." is read as "Browse" rather than letter by letter
-// with its dots.
+// The spoken name its row gives a button whose text reads badly aloud ("Brows..." is read as
+// "Browse", not letter by letter with its dots), else its text.
 std::string_view AccessibleName(const form::ButtonTemplate& button);
 
 } // namespace tovel

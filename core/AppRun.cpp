@@ -100,14 +100,12 @@ int FinishRun(int formResult, const CMapSettings& settings, IMessageRoutine& mes
 {
     if (formResult != kIdOk)
         return kExitNotWritten;
-    const WriteResult result = WriteMapTemplateFile(settings);
-    if (result.status == WriteStatus::Written)
-        return kExitWritten;
-    // The file may already be emptied or partly written: the status says so however the
-    // message ends, even when the window system goes away while it is on screen.
-    const ScopedExitStatus failed(kExitWriteFailed);
-    AfxMessageBox(messages, WriteFailureMessage(result), kMbOk);
-    return kExitWriteFailed;
+    // Once the writer has begun, the file may be emptied or partly written: should the process
+    // end from inside the writer's message (the window system going away while it is on
+    // screen), the status still says that nothing complete was written.
+    const ScopedExitStatus failedUnlessWritten(kExitWriteFailed);
+    return WriteMapTemplate(settings, messages) == WriteStatus::Written ? kExitWritten
+                                                                        : kExitWriteFailed;
 }
 
 } // namespace tovel

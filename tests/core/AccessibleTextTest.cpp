@@ -33,6 +33,7 @@ form::FieldTemplate Checked(form::FieldCheck check, int maxChars, std::int32_t m
     row.maxChars = maxChars;
     row.minimum = minimum;
     row.maximum = maximum;
+    row.accepts = {};
     return row;
 }
 
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "whole number from -5 to -1"},
                       DescriptionCase{Checked(form::FieldCheck::Range, 0, kMin, kMax),
                                       "whole number from -2147483648 to 2147483647"},
-                      // Only FILE NAME is described as a path.
+                      // A field without a check that says nothing of its own takes any text.
                       DescriptionCase{Checked(form::FieldCheck::None, 0, 0, 0), "any text"}));
 
 const form::ButtonTemplate& Button(int id)
