@@ -9,6 +9,7 @@ program=$1
 if [ -z "${WAYLAND_DISPLAY:-}" ] || [ -n "${DISPLAY:-}" ]; then
     fail "not in a Wayland-only session"
 fi
+isolate_session
 
 start_program env WAYLAND_DEBUG=client "$program"
 # The protocol log: the top-level's title and app id, then a buffer committed after the

@@ -91,15 +91,22 @@ count_windows() {
 keys() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 20 -- "$1"; }
 
+# The session's own home folder, once isolate_session has made it; the leftover checks look
+# only for processes that carry it, never for anything that runs with another home.
+SESSION_HOME=""
+
 isolate_session() {
-    export HOME="$WORK/home"
+    SESSION_HOME="$WORK/home"
+    export HOME="$SESSION_HOME"
     mkdir -p "$HOME"
     unset DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
 }
 
-# Lists the processes, other than the program itself, that carry this session's home folder
-# in their environment: helpers the run started (a bus daemon, say) that outlive it.
+# Lists the processes, other than the program itself and the script's helpers, that carry this
+# session's home folder in their environment: what a run started (a bus daemon, say) that
+# outlived it. Nothing before isolate_session.
 leftover_processes() {
+    [ -n "$SESSION_HOME" ] || return 0
     local environ pid
     for environ in /proc/[0-9]*/environ; do
         pid=${environ#/proc/}
@@ -108,7 +115,7 @@ leftover_processes() {
         [ -n "$PROGRAM_PID" ] && [ "$pid" = "$PROGRAM_PID" ] && continue
         case " ${HELPER_PIDS[*]} " in *" $pid "*) continue ;; esac
         # Processes that are gone or not readable are not this session's.
-        if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "HOME=$HOME"; then
+        if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "HOME=$SESSION_HOME"; then
             echo "$pid $({ tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null)"
         fi
     done
@@ -116,7 +123,8 @@ leftover_processes() {
 
 # Lists what exists in the session's home folder (empty when nothing was written there).
 home_changes() {
-    (cd "$HOME" && find . -mindepth 1 | sort)
+    [ -n "$SESSION_HOME" ] || return 0
+    (cd "$SESSION_HOME" && find . -mindepth 1 | sort)
 }
 
 # Fails when a process outlived the run (it is ended, so that it does not reach the next run) or
