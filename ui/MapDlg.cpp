@@ -94,12 +94,10 @@ QLineEdit* CMapDlg::CreateField(std::size_t index, DialogBaseUnits base)
 {
     const form::FieldTemplate& row = form::kFields[index];
     auto* edit = new FieldEdit(row.singleLine, this);
-    ByteLimitValidator* limit = edit->Limit();
     edit->setObjectName(FromLocal8(row.objectName));
     edit->setGeometry(PixelsOf(row.field, base));
     edit->setAccessibleDescription(FromLocal8(AccessibleDescription(row)));
     m_fields[index] = edit;
-    m_limits[index] = limit;
     return edit;
 }
 
@@ -291,7 +289,7 @@ void CMapDlg::SetFieldText(int fieldId, const std::string& text)
 
 void CMapDlg::SetFieldEntryLimit(int fieldId, int maxBytes)
 {
-    m_limits[form::FieldIndex(fieldId)]->SetMaxBytes(maxBytes);
+    m_fields[form::FieldIndex(fieldId)]->Limit()->SetMaxBytes(maxBytes);
 }
 
 void CMapDlg::FocusFieldSelectAll(int fieldId)

@@ -19,7 +19,7 @@ class QPushButton;
 
 namespace tovel::ui {
 
-class ByteLimitValidator;
+class FieldEdit;
 
 // The application around the form, as the form uses it.
 struct MapDlgServices
@@ -79,8 +79,7 @@ private:
     CMapSettings m_settings;
     QIcon m_hIcon;
     std::array<QWidget*, form::kFirstGroupSize> m_group{};   // the first group, in template order
-    std::array<QLineEdit*, form::kFields.size()> m_fields{}; // in the order of form::kFields
-    std::array<ByteLimitValidator*, form::kFields.size()> m_limits{};
+    std::array<FieldEdit*, form::kFields.size()> m_fields{}; // in the order of form::kFields
     QPushButton* m_browseButton = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
