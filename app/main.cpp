@@ -12,6 +12,7 @@
 int main(int argc, char* argv[])
 {
     tovel::ui::platform::KeepSessionBusFromStarting();
+    tovel::ui::platform::KeepGtkAccessibilityBridgeOff();
     const tovel::ui::platform::ScopedRuntimeFolder runtimeFolder;
 
     // The command line carries no meaning for the tool; Qt sees only the program's path, so

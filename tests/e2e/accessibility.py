@@ -58,7 +58,8 @@ def application():
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
         app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == "tovel":
+        # The one that holds the form: a toolkit loaded but unused may register an empty one.
+        if app is not None and app.name == "tovel" and app.childCount > 0:
             return app
     return None
 

@@ -101,6 +101,11 @@ void KeepSessionBusFromStarting()
     qputenv("DBUS_SESSION_BUS_ADDRESS", kUnreachableBus);
 }
 
+void KeepGtkAccessibilityBridgeOff()
+{
+    qputenv("NO_AT_BRIDGE", "1");
+}
+
 ScopedRuntimeFolder::ScopedRuntimeFolder()
 {
     if (UsableRuntimeFolder(qgetenv("XDG_RUNTIME_DIR")))

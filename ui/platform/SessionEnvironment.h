@@ -26,6 +26,11 @@ public:
     ScopedRuntimeFolder& operator=(const ScopedRuntimeFolder&) = delete;
 };
 
+// GNOME's platform theme loads GTK, whose own accessibility bridge would register a second,
+// empty "tovel" application with the screen reader; no GTK window is ever shown, so that
+// bridge stays off. Call before the application object is constructed.
+void KeepGtkAccessibilityBridgeOff();
+
 // The line that says why no window could be shown, from the variables that name a display.
 QString NoDisplayReason();
 
