@@ -253,17 +253,13 @@ void CMapDlg::paintEvent(QPaintEvent* event)
     painter.drawPixmap(IconPosition(size(), iconSize), m_hIcon.pixmap(iconSize));
 }
 
-// Centres the outer size, frame and title bar included. The window manager draws the frame
-// only once the window is mapped, so the placement before showing asks it for the frame first.
+// Centres the outer size, frame and title bar included, before the form is first shown. The
+// window manager draws the frame only once the window is mapped, so it is asked for it first.
 void CMapDlg::PlaceCentred()
 {
     const QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (target == nullptr)
         return;
-    if (isVisible()) {
-        move(CentredPosition(target->availableGeometry(), frameGeometry().size()));
-        return;
-    }
     // The client area goes inside the frame's top-left corner: a move() would take the position
     // as the frame's on some platforms and as the client area's on others until it is shown.
     const QMargins frame = platform::ExpectedFrameMargins(*this);

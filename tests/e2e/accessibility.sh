@@ -52,21 +52,6 @@ status=$(wait_exit) || fail "no exit"
 [ "$status" = 1 ] || fail "exit status $status after Cancel, expected 1"
 
 stop_buses
-# Whatever the session started has its runtime folder or bus address, both in the work folder,
-# in its environment. The scan runs with an empty environment so that it does not find itself.
-# The accessibility bus and its registry end on their own once the launcher has gone: allow
-# them a moment.
-session_processes() {
-    # shellcheck disable=SC2016 # $1 is the inner shell's.
-    env -i /bin/bash -c 'grep -l -s -F "$1" /proc/[0-9]*/environ | cut -d/ -f3' _ "$WORK"
-}
-for _ in $(seq 1 50); do
-    left=$(session_processes || true)
-    [ -z "$left" ] && break
-    sleep 0.1
-done
-if [ -n "$left" ]; then
-    ps -o pid,stat,args -p "$(echo "$left" | paste -s -d ,)" >&2 || true
-    fail "processes left behind"
-fi
+# The accessibility bus and its registry end on their own once the launcher has gone.
+check_nothing_left
 echo "PASS: the program, the buses and the registry have all ended"

@@ -6,30 +6,16 @@
 # the program created, changed or removed nothing but the chosen file. Each case runs with a
 # usable TMPDIR and with one naming a folder that does not exist, as root and as nobody (when
 # started as root; otherwise as the current user only).
-# Run inside a desktop column: desktop-session.sh COLUMN keeps-nothing.sh PROGRAM
-set -euo pipefail
+source "$(dirname "$0")/../support/x-session.sh"
 program=$(realpath "$1")
-[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY; run through desktop-session.sh" >&2; exit 1; }
+start_desktop
 
 # The calls that create, change or remove a name (successful ones only are traced).
 CHANGING_CALLS=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,rmdir
 CHANGING_CALLS+=,link,linkat,symlink,symlinkat,truncate,chmod,fchmodat,chown,lchown,fchownat
 CHANGING_CALLS+=,utimensat,utimes,mknod,mknodat
 
-WORK=$(mktemp -d)
 chmod 755 "$WORK" # the other user reaches its own case folder through it
-PROGRAM_PID=""
-cleanup() {
-    [ -z "$PROGRAM_PID" ] || kill "$PROGRAM_PID" 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL [$CASE]: $*" >&2
-    [ -s "$CASE_DIR/output" ] && sed 's/^/  program: /' "$CASE_DIR/output" | tail -n 20 >&2
-    exit 1
-}
 
 # Every entry below the folders given, with type, size, mode, owner and modification time (a
 # folder's changes when something is made in it and removed again), then every file's checksum.
@@ -41,32 +27,21 @@ snapshot() {
     done
 }
 
-# The visible windows titled exactly $1.
-windows_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
-count_named() { windows_named "$1" | wc -l; }
-
-wait_count() { # title count
-    local i
-    for i in $(seq 1 100); do
-        [ "$(count_named "$1")" = "$2" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-keys() { xdotool key --delay 30 "$@"; }
+has_windows() { [ "$(count_windows "$1")" = "$2" ]; } # title count
+wait_count() { wait_until 10 has_windows "$@"; }
 
 # Declines, then accepts, the replacement of the existing file the chooser asks about.
 answer_prompt() { # key
     wait_count "Save As" 2 || fail "no question before replacing a.txt"
     sleep 0.3
-    xdotool windowfocus --sync "$(windows_named "Save As" | tail -n 1)" 2>/dev/null || true
+    xdotool windowfocus --sync "$(windows_titled "Save As" | tail -n 1)" 2>/dev/null || true
     keys "$1"
 }
 
 run_case() { # user tmpdir-kind
     local user=$1 kind=$2
     CASE="$user, $kind TMPDIR, theme ${QT_QPA_PLATFORMTHEME:-default}"
+    echo "case: $CASE"
     CASE_DIR="$WORK/$user-$kind"
     local home="$CASE_DIR/home" tmproot="$CASE_DIR/tmp" files="$CASE_DIR/files"
     mkdir -p "$home/.config" "$home/.local/share" "$home/.cache" "$tmproot" "$files"
@@ -84,17 +59,16 @@ run_case() { # user tmpdir-kind
     local root_before
     root_before=$(compgen -G '/tovel-*' || true)
 
-    rm -f "$WORK/status"
+    rm -f "$WORK/status" "$WORK/output"
     (
         cd "$files"
         set +e
         env -i PATH=/usr/bin:/bin HOME="$home" TMPDIR="$tmpdir" USER="$user" LOGNAME="$user" \
             DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$CASE_DIR/runtime" QT_QPA_PLATFORM=xcb \
-            DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" \
             ${QT_QPA_PLATFORMTHEME:+QT_QPA_PLATFORMTHEME="$QT_QPA_PLATFORMTHEME"} \
             ${XDG_CURRENT_DESKTOP:+XDG_CURRENT_DESKTOP="$XDG_CURRENT_DESKTOP"} \
             strace -ff -qq -z -o "$WORK/trace" -e trace="$CHANGING_CALLS" \
-            timeout -k 5 60 "${as_user[@]}" "$program" >"$CASE_DIR/output" 2>&1
+            timeout -k 5 60 "${as_user[@]}" "$program" >"$WORK/output" 2>&1
         echo $? >"$WORK/status"
     ) &
     PROGRAM_PID=$!
@@ -106,12 +80,12 @@ run_case() { # user tmpdir-kind
     keys Tab space
     wait_count "Save As" 1 || fail "no chooser titled \"Save As\""
     sleep 0.3
-    xdotool windowfocus --sync "$(windows_named "Save As")" 2>/dev/null || true
+    xdotool windowfocus --sync "$(windows_titled "Save As")" 2>/dev/null || true
     xdotool type --delay 15 -- "$files/a"
     keys Return
     answer_prompt n
     wait_count "Save As" 1 || fail "declining closed the chooser"
-    xdotool windowfocus --sync "$(windows_named "Save As")" 2>/dev/null || true
+    xdotool windowfocus --sync "$(windows_titled "Save As")" 2>/dev/null || true
     keys Return
     answer_prompt y
     wait_count "Save As" 0 || fail "the chooser stayed open after the replacement was confirmed"
@@ -120,12 +94,7 @@ run_case() { # user tmpdir-kind
     xdotool windowfocus --sync "$form" 2>/dev/null || true
     # The focus is back on "Brows...": Tab moves on to NAME, where Enter confirms.
     keys Tab Return
-    local i
-    for i in $(seq 1 100); do
-        [ -s "$WORK/status" ] && break
-        sleep 0.1
-    done
-    [ -s "$WORK/status" ] || fail "the program did not end"
+    wait_until 10 test -s "$WORK/status" || fail "the program did not end"
     wait "$PROGRAM_PID" || true
     PROGRAM_PID=""
     [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status"), expected 0"

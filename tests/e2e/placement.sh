@@ -53,11 +53,7 @@ strip "$WORK/before.png"
 keys Tab Tab Tab Tab # LEVEL
 type_text abc
 keys Return
-for _ in $(seq 1 50); do
-    [ "$(count_windows tovel)" -ge 2 ] && break
-    sleep 0.1
-done
-[ "$(count_windows tovel)" -ge 2 ] || fail "no message box"
+wait_until 5 other_window tovel "$form" >/dev/null || fail "no message box"
 sleep 0.5
 strip "$WORK/during.png"
 differing=$(compare -metric AE "$WORK/before.png" "$WORK/during.png" /dev/null 2>&1 || true)

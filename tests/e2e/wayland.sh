@@ -1,15 +1,12 @@
 #!/usr/bin/env bash
-# The real program as a Wayland client, run by tests/support/desktop-session.sh in its wayland
-# column: it opens its form as a top-level window titled "tovel" with an app id, draws it, and
+# The real program as a Wayland client, in the wayland column of desktop-session.sh: it opens its form as a top-level window titled "tovel" with an app id, draws it, and
 # is then stopped, since the compositor there has no keyboard to answer it with (the whole
 # run, check message and file included, is WaylandSmokeTest). With SCREENSHOT_DIR set, the
 # compositor's screen with the form on it is saved there as wayland.png.
 source "$(dirname "$0")/../support/x-session.sh"
 program=$1
-if [ -z "${WAYLAND_DISPLAY:-}" ] || [ -n "${DISPLAY:-}" ]; then
-    fail "not in a Wayland-only session"
-fi
-isolate_session
+DESKTOP_COLUMN=wayland
+start_desktop
 
 start_program env WAYLAND_DEBUG=client "$program"
 # The protocol log: the top-level's title and app id, then a buffer committed after the

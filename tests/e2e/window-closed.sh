@@ -7,13 +7,13 @@ source "$(dirname "$0")/../support/x-session.sh"
 program=$1
 start_desktop
 
-wait_gone() {
-    local window=$1
-    for _ in $(seq 1 50); do
-        xdotool getwindowname "$window" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
+gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1; }
+
+# The message box over the form, once it is there.
+message_box() {
+    local box
+    wait_until 5 other_window tovel "$1" >/dev/null || return 1
+    other_window tovel "$1"
 }
 
 start_program "$program"
@@ -28,17 +28,9 @@ form=$(wait_window tovel) || fail "the form did not appear"
 keys Tab Tab Tab Tab # LEVEL
 type_text abc
 keys Return
-box=""
-for _ in $(seq 1 50); do
-    for id in $(windows_titled tovel); do
-        [ "$id" != "$form" ] && box=$id
-    done
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no message box"
+box=$(message_box "$form") || fail "no message box"
 xdotool windowclose "$box"
-wait_gone "$box" || fail "the message box is still there"
+wait_until 5 gone "$box" || fail "the message box is still there"
 sleep 0.3
 [ "$(count_windows tovel)" = 1 ] || fail "the form is gone with its message box"
 xdotool windowactivate --sync "$form" 2>/dev/null || xdotool windowfocus "$form"
@@ -51,14 +43,7 @@ start_program "$program"
 form=$(wait_window tovel) || fail "the form did not appear"
 type_text "$WORK/no-such-folder/plan.txt"
 keys Return
-box=""
-for _ in $(seq 1 50); do
-    box=$(windows_titled tovel | head -n 1)
-    [ -n "$box" ] && [ "$box" != "$form" ] && break
-    box=""
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no \"File cannot Open!\" message"
+box=$(message_box "$form") || fail "no \"File cannot Open!\" message"
 xdotool windowclose "$box"
 status=$(wait_exit) || fail "the program went on without its message"
 [ "$status" = 2 ] || fail "exit status $status after the message was destroyed, expected 2"

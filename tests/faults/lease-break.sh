@@ -18,17 +18,10 @@ TARGET="$FILES/plan.txt"
     echo $? >"$WORK/status"
 ) &
 HELPER_PIDS+=("$!")
-for _ in $(seq 1 50); do
-    [ -e "$TARGET" ] && break
-    sleep 0.05
-done
-[ -e "$TARGET" ] || fail "the run did not create the file"
+wait_until 3 test -e "$TARGET" || fail "the run did not create the file"
 sleep 0.5
 timeout 10 cat "$TARGET" >/dev/null || fail "the reader could not open the file"
-for _ in $(seq 1 100); do
-    [ -s "$WORK/status" ] && break
-    sleep 0.1
-done
+wait_until 10 test -s "$WORK/status" || true
 status=$(cat "$WORK/status" 2>/dev/null || echo none)
 [ "$status" = 0 ] || fail "run status $status, said '$(cat "$WORK/said")'; expected 0"
 expected_content 30 30 | cmp -s - "$TARGET" || fail "the file is not the complete map"

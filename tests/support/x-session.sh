@@ -1,8 +1,8 @@
 # Sourced by every script that runs the real program: a work folder of its own, a private
-# desktop of the column named by TOVEL_DESKTOP_COLUMN (bare, the default, openbox or gnome; see
-# desktop-session.sh) with a home folder of its own, helpers that drive the program with key
-# events from outside its process, and a clean-up that stops every process the script started
-# and removes the work folder.
+# desktop of the column named by TOVEL_DESKTOP_COLUMN (bare, the default, openbox, gnome or
+# wayland; see desktop-session.sh) with a home folder of its own, helpers that drive the
+# program with key events from outside its process, and a clean-up that stops every process
+# the script started and removes the work folder.
 #
 # The program's output goes to $WORK/output and its exit status to $WORK/status. Every run that
 # wait_exit sees end is checked to leave no process and nothing in the home folder behind. A
@@ -83,9 +83,31 @@ windows_titled() {
     xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true
 }
 
+# Prints a visible top-level window titled exactly $1 other than window $2 (a message box over
+# the form, say); fails when there is none.
+other_window() {
+    local id
+    for id in $(windows_titled "$1"); do
+        [ "$id" != "$2" ] && echo "$id" && return 0
+    done
+    return 1
+}
+
 # Counts the visible top-level windows titled exactly $1.
 count_windows() {
     windows_titled "$1" | wc -l
+}
+
+# Runs COMMAND every tenth of a second until it succeeds, for at most SECONDS; fails if it never
+# did. Usage: wait_until SECONDS COMMAND [ARG...]
+wait_until() {
+    local tries=$(($1 * 10)) i
+    shift
+    for ((i = 0; i < tries; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 keys() { xdotool key --delay 30 "$@"; }
