@@ -8,7 +8,8 @@
 #include "FormTemplate.h"
 #include "LocalText.h"
 #include "ProgramIcon.h"
-#include "platform/WindowFrame.h"
+#include "platform/ForeignDestroyWatch.h"
+#include "platform/FrameExtents.h"
 
 #include <QApplication>
 #include <QFontDatabase>
