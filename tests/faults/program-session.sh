@@ -99,6 +99,14 @@ run_program() {
     [ -z "$kept" ] || fail "the program left files in its home: $kept"
 }
 
+# A run held at a chosen point: run it under strace -f -o TRACE with a SIGSTOP injected at the
+# system call before that point, and it stops itself there. Waits until TRACE shows the stop and
+# prints the pid to let go again with SIGCONT. Usage: held_run_pid TRACE
+held_run_pid() {
+    wait_until 10 grep -qs -- '--- stopped by SIGSTOP ---' "$1" || return 1
+    awk '/--- stopped by SIGSTOP ---/ { print $1; exit }' "$1"
+}
+
 # The bytes of a complete file for the form's defaults with the given WIDTH and HEIGHT.
 expected_content() {
     local width=$1 height=$2 row i
