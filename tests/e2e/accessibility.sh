@@ -77,7 +77,7 @@ reader() { env DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS" /usr/bin/python3 "$checke
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 start_program "$program"
-wait_window tovel >/dev/null || fail "the form did not appear"
+form=$(wait_window tovel) || fail "the form did not appear"
 reader form || fail "the form as read over AT-SPI"
 
 # LEVEL is the fifth stop: FILE NAME, Brows..., NAME, DESIGN, LEVEL.
@@ -86,7 +86,7 @@ type_text abc
 keys Return
 reader message || fail "the message box as read over AT-SPI"
 keys Return
-sleep 0.3
+wait_until 5 has_focus "$form" || fail "the form did not get the keyboard back"
 keys Escape
 status=$(wait_exit) || fail "no exit"
 [ "$status" = 1 ] || fail "exit status $status after Cancel, expected 1"
