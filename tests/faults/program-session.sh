@@ -77,9 +77,10 @@ run_program() {
             case " $(program_windows) " in
                 *" $form "*) fail "the form is still on screen behind the message" ;;
             esac
-            sleep 0.3
-            [ ! -s "$WORK/status" ] || fail "the program ended while its message was on screen"
+            # The message waits for its key: it has the keyboard, and the program runs on.
             xdotool windowfocus "$window" 2>/dev/null || true
+            wait_until 5 has_focus "$window" || fail "the message did not get the keyboard"
+            [ ! -s "$WORK/status" ] || fail "the program ended while its message was on screen"
             xdotool key --delay 30 Return
         done
         sleep 0.1
