@@ -136,6 +136,29 @@ bool IsLeadByte(unsigned char c)
     return IsDBCSLeadByte(c) != FALSE;
 }
 
+// A windowed program has no standard descriptors to be mistaken for its own files, nor pipes
+// that end it, nor termination signals: a request to end it arrives as a window message.
+void OpenClosedStandardDescriptors() {}
+
+void IgnoreBrokenPipes() {}
+
+bool CatchTerminationSignals()
+{
+    return false;
+}
+
+int TerminationSignalDescriptor()
+{
+    return -1;
+}
+
+void DrainTerminationSignalDescriptor() {}
+
+int CaughtTerminationSignal()
+{
+    return 0;
+}
+
 bool ReadSmallRegularFile(const std::string& name, std::size_t maxBytes, std::string& text)
 {
     HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -114,6 +114,11 @@ void FieldInputTest::pastedTextReachesTheFile_data()
         << QByteArray("abcdefghijklmnop") << 1;
     QTest::newRow("LEVEL, trailing LF") << "levelEdit" << 3 << "" << -1 << "4\n" << "4" << QByteArray("4") << 0;
     QTest::newRow("LEVEL, TAB stays") << "levelEdit" << 3 << "" << -1 << "\t4" << "\t4" << QByteArray("4") << 0;
+    // Only CR, LF and NUL end a line; every other control or separator reaches the file as is.
+    const QString others = QString("\t\v\f") + QChar(0x85) + QChar(0x2028) + QChar(0x2029) + "\x1b";
+    QTest::newRow("NAME, TAB, VT, FF, NEL, LS, PS and ESC stay")
+        << "nameEdit" << 1 << "" << -1 << others << others
+        << QByteArray("\t\v\f\xC2\x85\xE2\x80\xA8\xE2\x80\xA9\x1b") << 0;
     // clang-format on
 }
 
