@@ -4,8 +4,38 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QUrl>
 
 namespace tovel::ui {
+namespace {
+
+// The blank QLineEdit keeps on each side of its text inside the style's contents rectangle.
+constexpr int kLineEditTextMargin = 2;
+
+} // namespace
+
+std::optional<QString> DroppedLocalFile(const QMimeData& data)
+{
+    if (!data.hasUrls())
+        return std::nullopt;
+    const QList<QUrl> urls = data.urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return std::nullopt;
+    QUrl url = urls.first();
+    // "file://localhost/..." names this machine too; any other host is a network share, whose
+    // path here would name a local file of the same name.
+    if (url.host() == QLatin1String("localhost"))
+        url.setHost(QString());
+    if (!url.host().isEmpty())
+        return std::nullopt;
+    const QString path = url.toLocalFile();
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
 
 // The rules sit in the validator because every way text enters a QLineEdit ends in the same
 // validation of the whole would-be text: typing, Ctrl+V, Shift+Insert, the context menu, the X11
@@ -20,6 +50,76 @@ FieldEdit::FieldEdit(bool singleLine, QWidget* parent)
     setValidator(m_limit);
     connect(this, &QLineEdit::textChanged, m_limit, &ByteLimitValidator::SetCurrentText);
     connect(this, &FieldEdit::limitRefused, this, [] { QApplication::beep(); });
+    connect(this, &QLineEdit::textChanged, this, &FieldEdit::UpdateToolTip);
+}
+
+void FieldEdit::SetToolTipTexts(const QString& accepts, bool wholeTextWhenCut)
+{
+    m_accepts = accepts;
+    m_wholeTextWhenCut = wholeTextWhenCut;
+    UpdateToolTip();
+}
+
+void FieldEdit::UpdateToolTip()
+{
+    setToolTip(m_wholeTextWhenCut && TextIsCut() ? text() : m_accepts);
+}
+
+bool FieldEdit::TextIsCut() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    const QMargins margins = textMargins();
+    const int room = contents.width() - margins.left() - margins.right() - 2 * kLineEditTextMargin;
+    return fontMetrics().horizontalAdvance(displayText()) > room;
+}
+
+void FieldEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    UpdateToolTip();
+}
+
+void FieldEdit::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        UpdateToolTip();
+}
+
+bool FieldEdit::TakesDrop(const QMimeData* data) const
+{
+    return m_takesDroppedFile && data != nullptr && DroppedLocalFile(*data).has_value();
+}
+
+// A dropped file's address would reach the field as text ("file:///home/user/drop%20me.txt"),
+// which names no file; the path is handed on instead, to replace the whole text as a path chosen
+// in the chooser does. Every other drop is text, under the field's usual rules.
+void FieldEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (TakesDrop(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        QLineEdit::dragEnterEvent(event);
+}
+
+void FieldEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (TakesDrop(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        QLineEdit::dragMoveEvent(event);
+}
+
+void FieldEdit::dropEvent(QDropEvent* event)
+{
+    if (!TakesDrop(event->mimeData())) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    emit fileDropped(*DroppedLocalFile(*event->mimeData()));
 }
 
 void FieldEdit::keyPressEvent(QKeyEvent* event)
