@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTreeView>
 
@@ -139,33 +140,38 @@ QStringList SampleTexts(int column, const std::vector<FileType>& types)
 }
 
 // Qt's dialog gives Size, Type and Date fixed widths from sample texts of its own ("128.88 GB",
-// "mp3Folder") that real entries outgrow ("plain text document"), and opens too narrow for all
-// four columns. Size, Type and Date now fit their texts as the folder's entries come in, Name
-// takes the rest, and the dialog opens wide enough for Name at Qt's width beside the others.
-void FitDetailColumns(QFileDialog& dialog, const std::vector<FileType>& types)
+// "mp3Folder") that real entries outgrow ("plain text document"), opens too narrow for all four
+// columns, and keeps its side bar narrower than the names of its places. Size, Type and Date now
+// fit their texts as the folder's entries come in and Name takes the rest; the side bar is as
+// wide as its widest place, and the dialog opens wide enough for both, with Name at Qt's width.
+void FitSideBarAndDetailColumns(QFileDialog& dialog, const std::vector<FileType>& types)
 {
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-    if (view == nullptr || dialog.layout() == nullptr)
+    auto* sideBar = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (view == nullptr || sideBar == nullptr || splitter == nullptr || dialog.layout() == nullptr)
         return;
     QHeaderView* header = view->header();
-    int needed = header->sectionSize(kNameColumn);
+    int viewNeeds = header->sectionSize(kNameColumn);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
     for (int column = kSizeColumn; column < header->count(); ++column) {
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-        needed +=
+        viewNeeds +=
             std::max(header->sectionSizeHint(column), CellWidth(*view, SampleTexts(column, types)));
     }
-    needed += view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
+    viewNeeds += view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
+    const int sideBarNeeds = sideBar->sizeHintForColumn(0) + 2 * sideBar->frameWidth();
 
-    dialog.layout()->activate(); // places the view in the dialog as it would open
-    const int missing = needed - view->width();
-    if (missing <= 0)
-        return;
+    dialog.layout()->activate(); // places the parts in the dialog as it would open
+    const int sideBarWidth = std::max(sideBar->width(), sideBarNeeds);
+    const int missing = std::max(0, viewNeeds - view->width()) + (sideBarWidth - sideBar->width());
     int width = dialog.width() + missing;
     if (const QScreen* screen = dialog.screen())
-        width = std::min(width, screen->availableGeometry().width());
-    dialog.resize(std::max(width, dialog.width()), dialog.height());
+        width = std::max(dialog.width(), std::min(width, screen->availableGeometry().width()));
+    const int splitterWidth = splitter->width() + (width - dialog.width());
+    dialog.resize(width, dialog.height());
+    splitter->setSizes({sideBarWidth, splitterWidth - sideBarWidth - splitter->handleWidth()});
 }
 
 // The places a person looks first: the whole computer, the home folder, and the desktop and
@@ -223,7 +229,7 @@ void ConfigureSaveDialog(QFileDialog& dialog, const SaveFileRequest& request)
     if (model == nullptr)
         return; // a native dialog applies the patterns itself
     dialog.setSidebarUrls(StandardPlaces());
-    FitDetailColumns(dialog, types);
+    FitSideBarAndDetailColumns(dialog, types);
     auto applyPatterns = [model, names, types](const QString& selected) {
         const auto index = names.indexOf(selected);
         if (index >= 0 && static_cast<std::size_t>(index) < types.size())
