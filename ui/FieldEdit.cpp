@@ -3,17 +3,34 @@
 #include "ByteLimitValidator.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace tovel::ui {
 namespace {
 
 // The blank QLineEdit keeps on each side of its text inside the style's contents rectangle.
 constexpr int kLineEditTextMargin = 2;
+
+bool CarriesLocalFile(const QMimeData& data)
+{
+    const QList<QUrl> urls = data.hasUrls() ? data.urls() : QList<QUrl>();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+// A line edit takes a drop with the action the source proposed, a move among them; a local file
+// is taken as a copy, so that its source keeps it.
+void CopyRatherThanMove(QDropEvent& event)
+{
+    if (event.isAccepted() && event.mimeData() != nullptr && CarriesLocalFile(*event.mimeData()))
+        event.setDropAction(Qt::CopyAction);
+}
 
 } // namespace
 
@@ -88,38 +105,53 @@ void FieldEdit::changeEvent(QEvent* event)
         UpdateToolTip();
 }
 
-bool FieldEdit::TakesDrop(const QMimeData* data) const
+// A dropped file's address would reach a field as text ("file:///home/user/drop%20me.txt"),
+// which names no file: a field that takes dropped files hands the path on instead, to replace
+// its whole text as a path chosen in the chooser does. And no field takes a drop that carries a
+// local file as a move, since the file manager it came from then removes the file; a drop that
+// can only move it is refused. Everything else is text under the field's usual rules. True when
+// the drag or drop was dealt with here.
+bool FieldEdit::TakeFileDrop(QDropEvent& event, bool dropped)
 {
-    return m_takesDroppedFile && data != nullptr && DroppedLocalFile(*data).has_value();
+    const QMimeData* data = event.mimeData();
+    if (data == nullptr || !CarriesLocalFile(*data))
+        return false;
+    if ((event.possibleActions() & Qt::CopyAction) == 0) {
+        event.ignore();
+        return true;
+    }
+    const std::optional<QString> path = m_takesDroppedFile ? DroppedLocalFile(*data) : std::nullopt;
+    if (!path)
+        return false;
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    if (dropped)
+        emit fileDropped(*path);
+    return true;
 }
 
-// A dropped file's address would reach the field as text ("file:///home/user/drop%20me.txt"),
-// which names no file; the path is handed on instead, to replace the whole text as a path chosen
-// in the chooser does. Every other drop is text, under the field's usual rules.
 void FieldEdit::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (TakesDrop(event->mimeData()))
-        event->acceptProposedAction();
-    else
+    if (!TakeFileDrop(*event, false)) {
         QLineEdit::dragEnterEvent(event);
+        CopyRatherThanMove(*event);
+    }
 }
 
 void FieldEdit::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (TakesDrop(event->mimeData()))
-        event->acceptProposedAction();
-    else
+    if (!TakeFileDrop(*event, false)) {
         QLineEdit::dragMoveEvent(event);
+        CopyRatherThanMove(*event);
+    }
 }
 
 void FieldEdit::dropEvent(QDropEvent* event)
 {
-    if (!TakesDrop(event->mimeData())) {
+    if (!TakeFileDrop(*event, true)) {
         QLineEdit::dropEvent(event);
-        return;
+        CopyRatherThanMove(*event);
     }
-    event->acceptProposedAction();
-    emit fileDropped(*DroppedLocalFile(*event->mimeData()));
 }
 
 void FieldEdit::keyPressEvent(QKeyEvent* event)

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QDropEvent;
 class QMimeData;
 
 namespace tovel::ui {
@@ -51,7 +52,7 @@ protected:
 private:
     void UpdateToolTip();
     bool TextIsCut() const;
-    bool TakesDrop(const QMimeData* data) const;
+    bool TakeFileDrop(QDropEvent& event, bool dropped);
 
     ByteLimitValidator* m_limit;
     QString m_accepts;

@@ -61,16 +61,19 @@ ui::FieldEdit* FieldEditNamed(QWidget& form, const QString& objectName)
     return form.findChild<ui::FieldEdit*>(objectName);
 }
 
-// Drags data onto the widget near its left end and drops it there, as a file manager would.
-void Drop(QWidget* target, const QMimeData& data)
+// Drags data onto the widget near its left end and drops it there, as a file manager would,
+// offering the given actions; returns the action taken, or IgnoreAction when it was refused.
+Qt::DropAction Drop(QWidget* target, const QMimeData& data,
+                    Qt::DropActions offered = Qt::CopyAction)
 {
     const QPoint at(2, 2);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &move);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
 } // namespace
@@ -89,6 +92,8 @@ private slots:
     void chosenPathWithALineBreakIsNoChoice();
     void droppedFile_data();
     void droppedFile();
+    void droppedFileIsNeverMoved_data();
+    void droppedFileIsNeverMoved();
     void upAndDownMoveTheCaret_data();
     void upAndDownMoveTheCaret();
 };
@@ -355,6 +360,46 @@ void FieldInputTest::droppedFile()
     QCOMPARE(WriteMapTemplate(f.form.Settings(), f.messages), WriteStatus::Written);
     QCOMPARE(ReadFile(expected), FileOf(DefaultHeader()));
     QVERIFY(f.messages.shown.empty());
+}
+
+void FieldInputTest::droppedFileIsNeverMoved_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<Qt::DropAction>("taken");
+    QTest::addColumn<QString>("holds");
+
+    const Qt::DropActions moveOrCopy = Qt::MoveAction | Qt::CopyAction;
+    const Qt::DropActions moveOnly = Qt::MoveAction;
+    // clang-format off
+    QTest::newRow("FILE NAME, move or copy") << "fileNameEdit" << moveOrCopy << Qt::CopyAction << "/maps/plan.txt";
+    QTest::newRow("FILE NAME, move only") << "fileNameEdit" << moveOnly << Qt::IgnoreAction << "old.txt";
+    QTest::newRow("LIMIT, move or copy") << "limitEdit" << moveOrCopy << Qt::CopyAction << "file:///maps/plan.txtold.txt";
+    QTest::newRow("LIMIT, move only") << "limitEdit" << moveOnly << Qt::IgnoreAction << "old.txt";
+    // clang-format on
+}
+
+// A file manager removes a file whose drop reports a move. A field takes a local file only as a
+// copy, FILE NAME its path and any other field its address as text, and refuses a drop that can
+// only move it.
+void FieldInputTest::droppedFileIsNeverMoved()
+{
+    QFETCH(QString, field);
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(Qt::DropAction, taken);
+    QFETCH(QString, holds);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/maps/plan.txt"))});
+    data.setText(QStringLiteral("file:///maps/plan.txt"));
+    FormWithFakes f;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        QLineEdit* edit = Field(form, field.toLatin1().constData());
+        TypeInto(edit, QStringLiteral("old.txt"));
+        edit->setCursorPosition(0);
+        QCOMPARE(Drop(edit, data, offered), taken);
+        QCOMPARE(edit->text(), holds);
+        Press(Qt::Key_Escape);
+    });
 }
 
 void FieldInputTest::upAndDownMoveTheCaret_data()
