@@ -2,10 +2,13 @@
 # A launcher that starts tovel from its desktop entry (StartupNotify=true) hands it a startup id
 # in DESKTOP_STARTUP_ID and shows a busy cursor until the program completes that startup: the
 # program sends "remove: ID=<id>" on the root window once, when its form appears.
-# Usage: startup-notice.sh PROGRAM LISTENER
+# Usage: startup-notice.sh PROGRAM DESKTOP-ENTRY LISTENER
 source "$(dirname "$0")/../support/x-session.sh"
 program=$1
-listener=$2
+entry=$2
+listener=$3
+# A launcher hands over a startup id only for an entry that asks for it.
+grep -qx "StartupNotify=true" "$entry" || fail "$entry does not ask for startup notification"
 start_desktop
 
 "$listener" >"$WORK/startup-info" 2>&1 &
