@@ -1,6 +1,7 @@
 #pragma once
-// The pure parts of the run sequence: names derived from the executable's path, the help
-// topic rule, and the step from the closed form to the file.
+// The run sequence's rules that need no toolkit: names derived from the executable's path, the
+// help topic rule, the exit statuses, and the last step, which writes the file after OK and
+// holds the process to the failure status while it does.
 
 #include "FormTemplate.h"
 #include "MapSettings.h"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a built tree and checks it: the files an application menu and
 # a software centre need are in place, the desktop entry and the AppStream metadata validate,
-# the packaged program keeps its hardening, and lintian reports no error (its warnings are
-# shown, not fatal).
+# and lintian reports no error (its warnings are shown, not fatal). The program's hardening is
+# the test program_hardening's (check-hardening.sh); packing only strips the program, which
+# keeps it.
 #   check-package.sh CPACK BUILD-DIR WORK-DIR APP-ID
 set -euo pipefail
 
@@ -84,10 +85,6 @@ echo "== appstreamcli validate"
 appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
     fail "the AppStream metadata does not validate"
 appstreamcli validate-tree --no-net "$root" || fail "the installed tree does not validate"
-
-echo "== hardening-check of the packaged program"
-hardening-check --nofortify --nocfprotection "$root/usr/bin/tovel" ||
-    fail "the packaged program lost its hardening"
 
 echo "== lintian"
 lintian --fail-on error --display-info "$package" || fail "lintian reports errors"
