@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextTable>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -55,6 +56,20 @@ private:
     PageLoader m_loader;
 };
 
+// Markdown gives a table no room inside its cells: a little, and single rules between them.
+void SpaceOutTables(QTextDocument& document)
+{
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            QTextTableFormat format = table->format();
+            format.setCellPadding(3);
+            format.setCellSpacing(0);
+            format.setBorderCollapse(true);
+            table->setFormat(format);
+        }
+    }
+}
+
 } // namespace
 
 QString BuiltInHelpPages()
@@ -83,8 +98,10 @@ HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner)
     m_browser->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::OnLinkClicked);
     // A screen reader names the text by the page it shows.
-    connect(m_browser, &QTextBrowser::sourceChanged, this,
-            [this] { m_browser->setAccessibleName(PageTitle()); });
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
+        m_browser->setAccessibleName(PageTitle());
+        SpaceOutTables(*m_browser->document());
+    });
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("helpNote"));
     m_note->setWordWrap(true);
@@ -160,10 +177,10 @@ QString HelpWindow::PageTitle() const
 
 void HelpWindow::SizeToScreen()
 {
-    // About 80 characters by 32 lines of the window's font, so that a page reads without
+    // About 90 characters by 34 lines of the window's font, so that a page reads without
     // scrolling sideways at any scale; never more than most of the screen.
     const QFontMetrics metrics(m_browser->font());
-    QSize wanted(metrics.averageCharWidth() * 80, metrics.lineSpacing() * 32);
+    QSize wanted(metrics.averageCharWidth() * 90, metrics.lineSpacing() * 34);
     const QWidget* owner = parentWidget();
     if (const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen())
         wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
