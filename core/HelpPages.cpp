@@ -193,8 +193,7 @@ std::string FieldTable()
 }
 
 HelpPage ChooseHelpPage(const platform::SmallFileResult& helpFile, std::string_view helpFilePath,
-                        std::size_t maxHelpFileBytes, std::string_view builtInPages,
-                        unsigned topic)
+                        std::size_t maxHelpFileBytes, std::string_view builtInPages, unsigned topic)
 {
     HelpPage page;
     page.note = FileNote(helpFile, helpFilePath, maxHelpFileBytes);

@@ -182,7 +182,8 @@ void HelpWindow::SizeToScreen()
     const QFontMetrics metrics(m_browser->font());
     QSize wanted(metrics.averageCharWidth() * 90, metrics.lineSpacing() * 34);
     const QWidget* owner = parentWidget();
-    if (const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen())
+    if (const QScreen* screen =
+            owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen())
         wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
     resize(wanted);
 }
@@ -248,11 +249,10 @@ bool HelpViewer::ShowTopic(QWidget* owner, const QString& helpFile, unsigned top
         delete m_window;
     if (!m_window)
         m_window = new HelpWindow(window);
-    m_window->ShowTopic(
-        helpFile,
-        platform::ReadSmallRegularFile(QFile::encodeName(helpFile).toStdString(),
-                                       kMaxHelpFileBytes),
-        builtInPages, topic);
+    m_window->ShowTopic(helpFile,
+                        platform::ReadSmallRegularFile(QFile::encodeName(helpFile).toStdString(),
+                                                       kMaxHelpFileBytes),
+                        builtInPages, topic);
     return true;
 }
 

@@ -39,9 +39,9 @@ public:
     void ShowTopic(const QString& helpFilePath, platform::SmallFileResult helpFile,
                    const QString& builtInPages, unsigned topic);
 
-    QString Text() const;        // the page as plain text
-    QString Note() const;        // the line under it
-    QString PageTitle() const;   // the page's first line, also its accessible name
+    QString Text() const;      // the page as plain text
+    QString Note() const;      // the line under it
+    QString PageTitle() const; // the page's first line, also its accessible name
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

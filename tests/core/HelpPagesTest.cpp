@@ -137,8 +137,7 @@ TEST(BuiltInHelpPages, FormPageNamesEveryFieldWithWhatItAccepts)
         EXPECT_TRUE(std::regex_search(*page, row)) << field.label << " has no row";
     }
     EXPECT_NE(page->find("| LEVEL | whole number from 1 to 5 | 3 |"), std::string::npos);
-    EXPECT_NE(page->find("| FILE NAME | path of the file to write | (empty) |"),
-              std::string::npos);
+    EXPECT_NE(page->find("| FILE NAME | path of the file to write | (empty) |"), std::string::npos);
 }
 
 TEST(BuiltInHelpPages, EveryLinkLeadsToAPage)
@@ -214,18 +213,18 @@ TEST_P(HelpFileRead, StatusAndText)
     EXPECT_EQ(result.systemText.empty(), c.status != SmallFileStatus::Unreadable);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, HelpFileRead,
-                         ::testing::Values(ReadCase{"text", SmallFileStatus::Read},
-                                           ReadCase{"empty", SmallFileStatus::Read},
-                                           ReadCase{"largest", SmallFileStatus::Read},
-                                           ReadCase{"missing", SmallFileStatus::Missing},
-                                           ReadCase{"dangling link", SmallFileStatus::Missing},
-                                           ReadCase{"one byte too large", SmallFileStatus::TooLarge},
-                                           ReadCase{"FIFO", SmallFileStatus::NotRegularFile},
-                                           ReadCase{"link to an endless device",
-                                                    SmallFileStatus::NotRegularFile},
-                                           ReadCase{"folder", SmallFileStatus::NotRegularFile},
-                                           ReadCase{"link loop", SmallFileStatus::Unreadable}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HelpFileRead,
+    ::testing::Values(ReadCase{"text", SmallFileStatus::Read},
+                      ReadCase{"empty", SmallFileStatus::Read},
+                      ReadCase{"largest", SmallFileStatus::Read},
+                      ReadCase{"missing", SmallFileStatus::Missing},
+                      ReadCase{"dangling link", SmallFileStatus::Missing},
+                      ReadCase{"one byte too large", SmallFileStatus::TooLarge},
+                      ReadCase{"FIFO", SmallFileStatus::NotRegularFile},
+                      ReadCase{"link to an endless device", SmallFileStatus::NotRegularFile},
+                      ReadCase{"folder", SmallFileStatus::NotRegularFile},
+                      ReadCase{"link loop", SmallFileStatus::Unreadable}));
 
 } // namespace
 } // namespace tovel
