@@ -89,7 +89,6 @@ HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner)
     setWindowTitle(FromLocal8(strings::kHelpWindowTitle));
     // Its own, since it may have no owner to take one from.
     setWindowIcon(LoadProgramIcon());
-    setSizeGripEnabled(true);
 
     auto* browser = new HelpBrowser([this](unsigned topic) { return PageFor(topic); }, this);
     m_browser = browser;
