@@ -86,12 +86,15 @@ read_key() {
     local before
     before=$(user_time "$box")
     keys "$1"
-    wait_until 5 user_time_is_not "$box" "$before" || fail "the message box did not read $1"
+    wait_until 5 user_time_is_not "$box" "$before"
 }
-read_key F1
-read_key F2
-[ -z "$(xdotool search --name '^tovel Help$' 2>/dev/null)" ] ||
-    fail "F1 opened help after the form had gone"
+help_made() { [ -n "$(xdotool search --name '^tovel Help$' 2>/dev/null)" ]; }
+if ! read_key F1 || ! read_key F2; then
+    # A help window that took the keyboard would have read F2 instead.
+    help_made && fail "F1 opened help after the form had gone"
+    fail "the message box did not read F1 and F2"
+fi
+! help_made || fail "F1 opened help after the form had gone"
 keys Return
 status=$(wait_exit) || fail "no exit"
 [ "$status" = 2 ] || fail "exit status $status, expected 2"
