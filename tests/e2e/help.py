@@ -52,10 +52,8 @@ def main():
     text = page_text(window)
     for label, accepts in FIELDS:
         check(label in text and accepts in text, f"the page does not say that {label} takes {accepts}")
-    for failure in failures:
-        print(f"FAIL: {failure}")
-    if not failures:
-        print(f"PASS: the help window on the {mode} page as AT-SPI reads it")
+    print("\n".join(f"FAIL: {failure}" for failure in failures)
+          or f"PASS: the help window on the {mode} page as AT-SPI reads it")
     return 1 if failures else 0
 
 

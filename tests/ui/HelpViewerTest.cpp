@@ -32,6 +32,30 @@ QTextBrowser* BrowserOf(const HelpWindow& help)
     return help.findChild<QTextBrowser*>(QStringLiteral("helpText"));
 }
 
+// An owner window on screen with a viewer's help window open over it.
+struct HelpOverOwner
+{
+    QWidget owner;
+    HelpViewer viewer;
+    QPointer<HelpWindow> help;
+
+    bool Open(const QString& helpFile, unsigned topic)
+    {
+        owner.show();
+        if (!viewer.ShowTopic(&owner, helpFile, topic))
+            return false;
+        help = HelpOf(owner);
+        return !help.isNull();
+    }
+
+    // Gives the help the keyboard, as a window manager would.
+    bool Activate()
+    {
+        help->activateWindow();
+        return QTest::qWaitForWindowActive(help);
+    }
+};
+
 // Lets a closed window's deferred deletion happen.
 void SettleDeletes()
 {
@@ -89,12 +113,9 @@ void HelpViewerTest::pageOfTopic()
     QFETCH(unsigned, topic);
     QFETCH(QString, title);
     QFETCH(QString, shows);
-    QWidget owner;
-    owner.show();
-    HelpViewer viewer;
-    QVERIFY(viewer.ShowTopic(&owner, MissingHelpFile(), topic));
-    HelpWindow* help = HelpOf(owner);
-    QVERIFY(help);
+    HelpOverOwner h;
+    QVERIFY(h.Open(MissingHelpFile(), topic));
+    const QPointer<HelpWindow>& help = h.help;
     QCOMPARE(help->PageTitle(), title);
     QVERIFY2(help->Text().contains(shows), qPrintable(help->Text()));
     QVERIFY(help->Note().startsWith(QStringLiteral("No help file at ") + MissingHelpFile()));
@@ -142,26 +163,19 @@ void HelpViewerTest::helpFile()
     }
     file.close();
 
-    QWidget owner;
-    owner.show();
-    HelpViewer viewer;
-    QVERIFY(viewer.ShowTopic(&owner, path, kFormTopic));
-    HelpWindow* help = HelpOf(owner);
-    QVERIFY(help);
+    HelpOverOwner h;
+    QVERIFY(h.Open(path, kFormTopic));
+    const QPointer<HelpWindow>& help = h.help;
     QCOMPARE(help->PageTitle(), title);
     QCOMPARE(help->Note(), note.arg(path));
 }
 
 void HelpViewerTest::linksAndBack()
 {
-    QWidget owner;
-    owner.show();
-    HelpViewer viewer;
-    QVERIFY(viewer.ShowTopic(&owner, MissingHelpFile(), kFormTopic));
-    QPointer<HelpWindow> help = HelpOf(owner);
-    QVERIFY(help);
-    help->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(help));
+    HelpOverOwner h;
+    QVERIFY(h.Open(MissingHelpFile(), kFormTopic));
+    const QPointer<HelpWindow>& help = h.help;
+    QVERIFY(h.Activate());
     QTextBrowser* browser = BrowserOf(*help);
     QCOMPARE(QApplication::focusWidget(), browser);
 
@@ -176,12 +190,9 @@ void HelpViewerTest::linksAndBack()
 
 void HelpViewerTest::readByAssistiveTechnology()
 {
-    QWidget owner;
-    owner.show();
-    HelpViewer viewer;
-    QVERIFY(viewer.ShowTopic(&owner, MissingHelpFile(), 0x3F112));
-    HelpWindow* help = HelpOf(owner);
-    QVERIFY(help);
+    HelpOverOwner h;
+    QVERIFY(h.Open(MissingHelpFile(), 0x3F112));
+    const QPointer<HelpWindow>& help = h.help;
 
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(help);
     QVERIFY(window);
@@ -198,8 +209,7 @@ void HelpViewerTest::readByAssistiveTechnology()
     QVERIFY(read.contains(QLatin1String("whole number from 1 to 5")));
 
     // The text can be selected with the keyboard, to copy it.
-    help->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(help));
+    QVERIFY(h.Activate());
     QTest::keyClick(browser, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(browser->textCursor().selectedText().size(), browser->toPlainText().size());
 
@@ -211,22 +221,19 @@ void HelpViewerTest::readByAssistiveTechnology()
 
 void HelpViewerTest::windowOverOwnerAndReused()
 {
-    QWidget owner;
-    owner.setGeometry(200, 150, 500, 400);
-    owner.show();
-    HelpViewer viewer;
-    QVERIFY(viewer.ShowTopic(&owner, MissingHelpFile(), kFormTopic));
-    QPointer<HelpWindow> help = HelpOf(owner);
-    QVERIFY(help);
+    HelpOverOwner h;
+    h.owner.setGeometry(200, 150, 500, 400);
+    QVERIFY(h.Open(MissingHelpFile(), kFormTopic));
+    const QPointer<HelpWindow> help = h.help;
     QVERIFY(help->isWindow());
     QVERIFY(help->isVisible());
     // Centred, give or take the rounding of the centres.
-    const QPoint offset = help->frameGeometry().center() - owner.frameGeometry().center();
+    const QPoint offset = help->frameGeometry().center() - h.owner.frameGeometry().center();
     QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
              "the help is not centred over its owner");
 
-    QVERIFY(viewer.ShowTopic(&owner, m_dir.filePath(QStringLiteral("other.HLP")), 0x3F110));
-    QCOMPARE(HelpOf(owner), help.data());
+    QVERIFY(h.viewer.ShowTopic(&h.owner, m_dir.filePath(QStringLiteral("other.HLP")), 0x3F110));
+    QCOMPARE(HelpOf(h.owner), help.data());
     QCOMPARE(help->PageTitle(), QStringLiteral("Not a whole number"));
     QVERIFY(help->Note().contains(QLatin1String("other.HLP")));
 }
@@ -265,19 +272,15 @@ void HelpViewerTest::closeKeys()
 {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
-    QWidget owner;
-    owner.show();
-    HelpViewer viewer;
-    QVERIFY(viewer.ShowTopic(&owner, MissingHelpFile(), kFormTopic));
-    QPointer<HelpWindow> help = HelpOf(owner);
-    QVERIFY(help);
-    help->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(help));
+    HelpOverOwner h;
+    QVERIFY(h.Open(MissingHelpFile(), kFormTopic));
+    const QPointer<HelpWindow>& help = h.help;
+    QVERIFY(h.Activate());
     QWidget* focused = help->focusWidget() != nullptr ? help->focusWidget() : help.data();
     QTest::keyClick(focused, static_cast<Qt::Key>(key), modifiers);
     SettleDeletes();
     QVERIFY(!help);
-    QVERIFY(owner.isVisible());
+    QVERIFY(h.owner.isVisible());
 }
 
 void HelpViewerTest::closesWithOwner_data()
@@ -291,16 +294,13 @@ void HelpViewerTest::closesWithOwner_data()
 void HelpViewerTest::closesWithOwner()
 {
     QFETCH(bool, byClose);
-    QWidget owner;
-    owner.show();
-    HelpViewer viewer;
-    QVERIFY(viewer.ShowTopic(&owner, MissingHelpFile(), kFormTopic));
-    QPointer<HelpWindow> help = HelpOf(owner);
-    QVERIFY(help);
+    HelpOverOwner h;
+    QVERIFY(h.Open(MissingHelpFile(), kFormTopic));
+    const QPointer<HelpWindow>& help = h.help;
     if (byClose)
-        owner.close();
+        h.owner.close();
     else
-        owner.hide();
+        h.owner.hide();
     SettleDeletes();
     QVERIFY(!help);
 }
