@@ -51,7 +51,8 @@ def main():
     check(page(window).name == title, f"the page is named {page(window).name!r}, not {title!r}")
     text = page_text(window)
     for label, accepts in FIELDS:
-        check(label in text and accepts in text, f"the page does not say that {label} takes {accepts}")
+        check(label in text and accepts in text,
+              f"the page does not say that {label} takes {accepts}")
     print("\n".join(f"FAIL: {failure}" for failure in failures)
           or f"PASS: the help window on the {mode} page as AT-SPI reads it")
     return 1 if failures else 0
