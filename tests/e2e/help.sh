@@ -74,7 +74,8 @@ keys Return
 wait_until 5 no_help_window || fail "the help stayed on screen after the form closed"
 box=$(wait_window tovel) || fail "no message box after the form"
 [ "$box" != "$form" ] || fail "the form is still on screen"
-[ ! -s "$WORK/status" ] || fail "the program ended (status $(cat "$WORK/status")) before its message was dismissed"
+[ ! -s "$WORK/status" ] ||
+    fail "the program ended (status $(cat "$WORK/status")) before its message was dismissed"
 wait_until 5 form_has_keyboard "$box" || fail "the message box did not get the keyboard"
 
 # Qt stamps a window with the time of each key it reads (_NET_WM_USER_TIME). Once the stamp of
@@ -124,8 +125,10 @@ wait_until 5 form_has_keyboard "$form" || fail "the keyboard did not return to t
 keys Tab Tab Tab Tab
 type_text 9
 keys Return
-box=$(other_window tovel "$form" || wait_window tovel) || fail "no range message"
-wait_until 5 form_has_keyboard "$(other_window tovel "$form")" || fail "the box did not get the keyboard"
+range_box() { other_window tovel "$form" >/dev/null; }
+wait_until 5 range_box || fail "no range message"
+box=$(other_window tovel "$form")
+wait_until 5 form_has_keyboard "$box" || fail "the box did not get the keyboard"
 keys F1
 /usr/bin/python3 "$checker" range || fail "the range message's help page as read over AT-SPI"
 keys Escape
