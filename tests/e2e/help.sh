@@ -20,7 +20,7 @@ geometry() {
 }
 
 no_help_window() { [ "$(count_windows "tovel Help")" = 0 ]; }
-form_has_keyboard() { [ "$(xdotool getwindowfocus)" = "$1" ]; }
+has_keyboard() { [ "$(xdotool getwindowfocus)" = "$1" ]; }
 
 # Opens the help with F1, checks that it lies over the form, closes it with the given keys and
 # checks that the form has the keyboard again (Esc then cancels it).
@@ -28,7 +28,7 @@ help_case() {
     local name=$1 close_keys=$2 form help fx fy fw fh hx hy hw hh
     start_program "$WORK/bin/tovel"
     form=$(wait_window tovel) || fail "$name: the form did not appear"
-    wait_until 5 form_has_keyboard "$form" || fail "$name: the form did not get the keyboard"
+    wait_until 5 has_keyboard "$form" || fail "$name: the form did not get the keyboard"
     keys F1
     help=$(wait_window "tovel Help") || fail "$name: no help window (the form is blocked?)"
     read -r fx fy fw fh <<<"$(geometry "$form")"
@@ -40,7 +40,7 @@ help_case() {
     fi
     keys "$close_keys"
     wait_until 5 no_help_window || fail "$name: $close_keys did not close the help"
-    wait_until 5 form_has_keyboard "$form" || fail "$name: the keyboard did not return to the form"
+    wait_until 5 has_keyboard "$form" || fail "$name: the keyboard did not return to the form"
     keys Escape
     local status
     status=$(wait_exit) || fail "$name: the form did not take Esc after the help closed"
@@ -64,19 +64,19 @@ rm "$help_file"
 # with the program still running, and the help must be gone with the form.
 start_program "$WORK/bin/tovel"
 form=$(wait_window tovel) || fail "the form did not appear"
-wait_until 5 form_has_keyboard "$form" || fail "the form did not get the keyboard"
+wait_until 5 has_keyboard "$form" || fail "the form did not get the keyboard"
 type_text "$WORK/no-such-folder/map.txt"
 keys F1
 wait_window "tovel Help" >/dev/null || fail "no help window"
 xdotool windowfocus --sync "$form"
-wait_until 5 form_has_keyboard "$form" || fail "the form did not get the keyboard back"
+wait_until 5 has_keyboard "$form" || fail "the form did not get the keyboard back"
 keys Return
 wait_until 5 no_help_window || fail "the help stayed on screen after the form closed"
 box=$(wait_window tovel) || fail "no message box after the form"
 [ "$box" != "$form" ] || fail "the form is still on screen"
 [ ! -s "$WORK/status" ] ||
     fail "the program ended (status $(cat "$WORK/status")) before its message was dismissed"
-wait_until 5 form_has_keyboard "$box" || fail "the message box did not get the keyboard"
+wait_until 5 has_keyboard "$box" || fail "the message box did not get the keyboard"
 
 # Qt stamps a window with the time of each key it reads (_NET_WM_USER_TIME). Once the stamp of
 # F1 is there, F1 has been read; once that of a later key (F2, which the box ignores) is there,
@@ -115,12 +115,12 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 
 start_program "$WORK/bin/tovel"
 form=$(wait_window tovel) || fail "the form did not appear"
-wait_until 5 form_has_keyboard "$form" || fail "the form did not get the keyboard"
+wait_until 5 has_keyboard "$form" || fail "the form did not get the keyboard"
 keys F1
 /usr/bin/python3 "$checker" form || fail "the form's help page as read over AT-SPI"
 keys Escape
 wait_until 5 no_help_window || fail "Esc did not close the help"
-wait_until 5 form_has_keyboard "$form" || fail "the keyboard did not return to the form"
+wait_until 5 has_keyboard "$form" || fail "the keyboard did not return to the form"
 # LEVEL is the fifth stop: FILE NAME, Brows..., NAME, DESIGN, LEVEL.
 keys Tab Tab Tab Tab
 type_text 9
@@ -128,13 +128,13 @@ keys Return
 range_box() { other_window tovel "$form" >/dev/null; }
 wait_until 5 range_box || fail "no range message"
 box=$(other_window tovel "$form")
-wait_until 5 form_has_keyboard "$box" || fail "the box did not get the keyboard"
+wait_until 5 has_keyboard "$box" || fail "the box did not get the keyboard"
 keys F1
 /usr/bin/python3 "$checker" range || fail "the range message's help page as read over AT-SPI"
 keys Escape
 wait_until 5 no_help_window || fail "Esc did not close the help over the message"
 keys Return
-wait_until 5 form_has_keyboard "$form" || fail "the keyboard did not return to the form"
+wait_until 5 has_keyboard "$form" || fail "the keyboard did not return to the form"
 keys Escape
 status=$(wait_exit) || fail "no exit"
 [ "$status" = 1 ] || fail "exit status $status after Cancel, expected 1"
