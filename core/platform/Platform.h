@@ -1,7 +1,8 @@
 #pragma once
-// Everything the core needs from the operating system, behind one small interface. There is
-// one implementation per system (PlatformPosix.cpp, PlatformWin32.cpp); nothing else in the
-// core includes a system header.
+// The output file, the local encoding, and the process's standard descriptors and termination
+// signals, as the core needs them from the operating system. There is one implementation per
+// system (PlatformPosix.cpp, PlatformWin32.cpp), which also holds the reader of
+// SmallRegularFile.h; nothing else in the core includes a system header.
 
 #include <cstddef>
 #include <string>
@@ -70,11 +71,6 @@ private:
 #endif
     FileFailure m_failure;
 };
-
-// Reads a whole regular file of at most maxBytes into text. Opening never waits (a FIFO or a
-// device opens at once and is then refused), and anything that is not a regular file, or is
-// larger than maxBytes, is refused without reading it. False when the file cannot be read.
-bool ReadSmallRegularFile(const std::string& name, std::size_t maxBytes, std::string& text);
 
 // True when c starts a two-byte character of the local 8-bit encoding, so the byte after it
 // is never taken for a separator.

@@ -1,4 +1,5 @@
 #include "Platform.h"
+#include "SmallRegularFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -499,42 +500,65 @@ int CaughtTerminationSignal()
     return g_caughtSignal.load();
 }
 
-bool ReadSmallRegularFile(const std::string& name, std::size_t maxBytes, std::string& text)
+SmallFileResult ReadSmallRegularFile(const std::string& name, std::size_t maxBytes)
 {
+    SmallFileResult result;
+    auto refused = [&result](SmallFileStatus status, int error = 0) {
+        result.status = status;
+        if (status == SmallFileStatus::Unreadable)
+            result.systemText = std::strerror(error);
+        return result;
+    };
     // Only a regular file is opened at all: opening a FIFO or a device has effects of its own
     // (a waiting writer released, a serial line's signals raised). O_NONBLOCK and the second
     // look cover one that appears in its place between the look and the open.
     struct stat looked = {};
-    if (::stat(name.c_str(), &looked) != 0 || !S_ISREG(looked.st_mode))
-        return false;
+    if (::stat(name.c_str(), &looked) != 0) {
+        const int error = errno;
+        return error == ENOENT || error == ENOTDIR ? refused(SmallFileStatus::Missing)
+                                                   : refused(SmallFileStatus::Unreadable, error);
+    }
+    if (!S_ISREG(looked.st_mode))
+        return refused(SmallFileStatus::NotRegularFile);
+    if (static_cast<unsigned long long>(looked.st_size) > maxBytes)
+        return refused(SmallFileStatus::TooLarge);
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (fd < 0) {
+        const int error = errno;
+        return error == ENOENT ? refused(SmallFileStatus::Missing)
+                               : refused(SmallFileStatus::Unreadable, error);
+    }
     struct stat status = {};
-    bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && SameFile(status, looked) &&
-              status.st_size >= 0 && static_cast<unsigned long long>(status.st_size) <= maxBytes;
-    std::string read;
-    if (ok) {
+    int error = 0;
+    if (::fstat(fd, &status) != 0)
+        error = errno;
+    else if (!S_ISREG(status.st_mode) || !SameFile(status, looked))
+        result.status = SmallFileStatus::NotRegularFile;
+    else if (static_cast<unsigned long long>(status.st_size) > maxBytes)
+        result.status = SmallFileStatus::TooLarge;
+    else
+        result.status = SmallFileStatus::Read;
+    if (error == 0 && result.status == SmallFileStatus::Read) {
         // The file may grow while it is read: one byte more than allowed tells so.
+        std::string& read = result.text;
         read.resize(maxBytes + 1);
         std::size_t used = 0;
         while (used < read.size()) {
             const ssize_t n = ::read(fd, &read[used], read.size() - used);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0) {
-                ok = n == 0;
+            if (n < 0)
+                error = errno;
+            if (n <= 0)
                 break;
-            }
             used += static_cast<std::size_t>(n);
         }
-        ok = ok && used <= maxBytes;
-        read.resize(used);
+        read.resize(used > maxBytes || error != 0 ? 0 : used);
+        if (used > maxBytes)
+            result.status = SmallFileStatus::TooLarge;
     }
     ::close(fd);
-    if (ok)
-        text = std::move(read);
-    return ok;
+    return error != 0 ? refused(SmallFileStatus::Unreadable, error) : result;
 }
 
 } // namespace tovel::platform
