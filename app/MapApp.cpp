@@ -85,6 +85,10 @@ int CMapApp::DoMessageBox(std::string_view text, unsigned type, unsigned helpId)
 
 void CMapApp::OnHelp()
 {
+    // The help command goes to the main window; once the form has gone there is none, and a
+    // message box shown after it (the writer's) has no help to offer.
+    if (!m_mainWnd)
+        return;
     const std::optional<unsigned> topic = HelpTopicForCommand(m_helpContext);
     if (!topic)
         return;

@@ -36,7 +36,8 @@ public:
     // none after; the icon rule; the help context while the box is open.
     int DoMessageBox(std::string_view text, unsigned type, unsigned helpId) override;
 
-    // The help command: the topic of an open box, else the form's own.
+    // The help command: the topic of an open box, else the form's own; nothing once the form
+    // has gone.
     void OnHelp() override;
 
     const std::string& ProgramName() const { return m_programName; }

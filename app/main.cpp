@@ -5,12 +5,19 @@
 #include "MapApp.h"
 #include "QtFileChooser.h"
 #include "QtMessageBoxPresenter.h"
+#include "platform/Platform.h"
 #include "platform/SessionEnvironment.h"
+#include "platform/TerminationSignalWatch.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    // Before anything opens a descriptor: a closed standard error would otherwise become the
+    // display connection, and the first diagnostic would go into it and hang the run; a
+    // standard error whose reader has gone would end the run at that diagnostic.
+    tovel::platform::OpenClosedStandardDescriptors();
+    tovel::platform::IgnoreBrokenPipes();
     tovel::ui::platform::KeepSessionBusFromStarting();
     tovel::ui::platform::KeepGtkAccessibilityBridgeOff();
     const tovel::ui::platform::ScopedRuntimeFolder runtimeFolder;
@@ -22,6 +29,8 @@ int main(int argc, char* argv[])
     tovel::ui::platform::StartFailureExit startFailureExit(qtArgv[0]);
     QApplication application(qtArgc, qtArgv);
     startFailureExit.Release();
+    // A signal ends the form as Cancel does, so the run still returns here and cleans up.
+    tovel::ui::platform::EndRunOnTerminationSignal();
     // Lets the desktop match the windows (and on Wayland their icon) to the desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral(TOVEL_APP_ID));
 

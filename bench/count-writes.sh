@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Counts the write(2) and fsync(2) calls the map template writer makes for the largest file
-# (250 x 250, 63,062 bytes): one of each. Needs strace. Usage: bench/count-writes.sh [path/to/tovel_bench]
+# (250 x 250, 63,062 bytes): one of each. Needs strace.
+#   bench/count-writes.sh [path/to/tovel_bench]     (default: that of the test preset's tree)
 set -euo pipefail
-bench=${1:-"$(dirname "$0")/../build/core/bench/tovel_bench"}
+bench=${1:-"$(dirname "$0")/../build/test/bench/tovel_bench"}
 command -v strace >/dev/null || { echo "count-writes.sh needs strace" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -10,6 +10,7 @@
 
 namespace tovel {
 
+// What a field accepts, read aloud as its accessible description and shown as its tooltip:
 // "whole number from 1 to 250", "text of at most 12 characters", or for a field without a
 // check what its row says it accepts ("path of the file to write"), else "any text".
 std::string AccessibleDescription(const form::FieldTemplate& field);

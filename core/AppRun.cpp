@@ -96,16 +96,27 @@ std::optional<unsigned> HelpTopicForCommand(unsigned currentHelpContext)
     return kFormHelpTopic;
 }
 
-int FinishRun(int formResult, const CMapSettings& settings, IMessageRoutine& messages)
+int FinishRun(int formResult, const CMapSettings& settings, IMessageRoutine& messages,
+              CaughtSignalQuery caughtSignal)
 {
+    if (const int signal = caughtSignal(); signal != 0)
+        return kExitSignalBase + signal; // whatever the form said: nothing is written
     if (formResult != kIdOk)
         return kExitNotWritten;
     // Once the writer has begun, the file may be emptied or partly written: should the process
     // end from inside the writer's message (the window system going away while it is on
     // screen), the status still says that nothing complete was written.
     const ScopedExitStatus failedUnlessWritten(kExitWriteFailed);
-    return WriteMapTemplate(settings, messages) == WriteStatus::Written ? kExitWritten
-                                                                        : kExitWriteFailed;
+    const WriteResult result = WriteMapTemplateFile(settings);
+    if (result.status == WriteStatus::Written)
+        return kExitWritten;
+    // A signal caught before the writer emptied the file stopped it there (a failed open
+    // changes nothing); one held while it wrote leaves a file that is not complete.
+    if (const int signal = caughtSignal(); signal != 0)
+        return result.status == WriteStatus::OpenFailed ? kExitSignalBase + signal
+                                                        : kExitWriteFailed;
+    AfxMessageBox(messages, WriteFailureMessage(result), kMbOk);
+    return kExitWriteFailed;
 }
 
 } // namespace tovel

@@ -1,9 +1,11 @@
 #pragma once
-// The pure parts of the run sequence: names derived from the executable's path, the help
-// topic rule, and the step from the closed form to the file.
+// The run sequence's rules that need no toolkit: names derived from the executable's path, the
+// help topic rule, the exit statuses, and the last step, which writes the file after OK and
+// holds the process to the failure status while it does.
 
 #include "FormTemplate.h"
 #include "MapSettings.h"
+#include "platform/Platform.h"
 
 #include <optional>
 #include <string>
@@ -31,9 +33,21 @@ std::optional<unsigned> HelpTopicForCommand(unsigned currentHelpContext);
 inline constexpr int kExitWritten = 0;
 inline constexpr int kExitNotWritten = 1;
 inline constexpr int kExitWriteFailed = 2;
+// A run ended by a termination signal before the file was touched: 128 and the signal's
+// number, as a shell reports a command that a signal ended.
+inline constexpr int kExitSignalBase = 128;
+
+// The first termination signal the process has caught, 0 for none.
+using CaughtSignalQuery = int (*)();
 
 // What the run does once the form has closed with formResult: writes the record only after OK,
 // and nothing for any other result. Returns the exit status.
-int FinishRun(int formResult, const CMapSettings& settings, IMessageRoutine& messages);
+// A termination signal (as reported by caughtSignal) ends the run like Cancel: it writes
+// nothing once one has been caught, shows no message for a user who is no longer there, and
+// returns kExitSignalBase plus the signal's number while the file is untouched. One caught
+// while the file is being written changes nothing that is already true of it: 0 once it is
+// complete, 2 when it is not.
+int FinishRun(int formResult, const CMapSettings& settings, IMessageRoutine& messages,
+              CaughtSignalQuery caughtSignal = platform::CaughtTerminationSignal);
 
 } // namespace tovel

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a built tree and checks it: the files an application menu and
-# a software centre need are in place, the AppStream metadata validates, the packaged program
-# keeps its hardening, and lintian reports no error (its warnings are shown, not fatal).
+# a software centre need are in place, the desktop entry and the AppStream metadata validate,
+# and lintian reports no error (its warnings are shown, not fatal). The program's hardening is
+# the test program_hardening's (check-hardening.sh); packing only strips the program, which
+# keeps it.
 #   check-package.sh CPACK BUILD-DIR WORK-DIR APP-ID
 set -euo pipefail
 
@@ -64,6 +66,14 @@ fi
 if ! grep -q "^StartupWMClass=tovel$" "$root/usr/share/applications/$app_id.desktop"; then
     fail "the desktop entry does not name the windows' class"
 fi
+# Launchers show that the program is starting, and hand it a startup id or activation token,
+# only for an entry that asks for it; the program completes the startup when its form appears.
+if ! grep -q "^StartupNotify=true$" "$root/usr/share/applications/$app_id.desktop"; then
+    fail "the desktop entry does not ask for startup notification"
+fi
+echo "== desktop-file-validate"
+desktop-file-validate "$root/usr/share/applications/$app_id.desktop" ||
+    fail "the desktop entry does not validate"
 
 echo "== man page"
 if ! man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l \
@@ -75,10 +85,6 @@ echo "== appstreamcli validate"
 appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
     fail "the AppStream metadata does not validate"
 appstreamcli validate-tree --no-net "$root" || fail "the installed tree does not validate"
-
-echo "== hardening-check of the packaged program"
-hardening-check --nofortify --nocfprotection "$root/usr/bin/tovel" ||
-    fail "the packaged program lost its hardening"
 
 echo "== lintian"
 lintian --fail-on error --display-info "$package" || fail "lintian reports errors"

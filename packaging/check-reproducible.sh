@@ -49,8 +49,7 @@ build_package() {
         umask "$build_umask"
         # shellcheck disable=SC2163 # the arguments are NAME=VALUE settings
         export "$@"
-        SOURCE_DATE_EPOCH=$epoch cmake -S "$src" -B "$build" -G Ninja \
-            -DCMAKE_BUILD_TYPE=Release -DTOVEL_BUILD_TESTS=OFF -DTOVEL_BUILD_BENCH=OFF
+        SOURCE_DATE_EPOCH=$epoch cmake -S "$src" --preset release -B "$build"
         unset SOURCE_DATE_EPOCH
         cmake --build "$build" -j2
         umask 022

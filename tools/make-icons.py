@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """Draws the program icon: a framed grid of blank tiles with a start tile and a goal tile.
 
-Writes res/icons/tovel-32.xpm and tovel-16.xpm (16-colour palette pictures that Qt reads
-without any plug-in), tovel-48.png ... tovel-256.png (the same drawing for large and HiDPI
-icons) and res/icons/tovel.svg (the design as shapes, for any size). Run it again after changing
-the drawing; the theme's 16 and 32 px PNGs are made from the XPMs at install time.
+Writes every icon file into res/icons: tovel-32.xpm and tovel-16.xpm (16-colour palette
+pictures, the small icons the program shows), tovel-16.png ... tovel-256.png (the same drawing
+for the desktop's icon theme, and the program's large and HiDPI icons) and tovel.svg (the design
+as shapes, for any size). Run it again after changing the drawing.
+  make-icons.py            writes them
+  make-icons.py --check    fails unless res/icons holds exactly what it would write (a test)
 """
 import struct
+import sys
 import zlib
 from pathlib import Path
 
 XPM_SIZES = (32, 16)
-PNG_SIZES = (48, 64, 128, 256)
+PNG_SIZES = (16, 32, 48, 64, 128, 256)
 
 # The classic 16-colour palette; each picture uses a subset of it.
 PALETTE = {
@@ -105,15 +108,28 @@ def svg():
             + "\n".join(shapes) + "\n</svg>\n")
 
 
+def icon_files():
+    """Every icon file's name and bytes."""
+    files = {f"tovel-{size}.xpm": xpm(f"tovel_{size}", draw(size)).encode() for size in XPM_SIZES}
+    files.update({f"tovel-{size}.png": png(draw(size)) for size in PNG_SIZES})
+    files["tovel.svg"] = svg().encode()
+    return files
+
+
 def main():
     out = Path(__file__).resolve().parent.parent / "res" / "icons"
+    if sys.argv[1:] == ["--check"]:
+        stale = [name for name, data in icon_files().items()
+                 if not (out / name).is_file() or (out / name).read_bytes() != data]
+        if stale:
+            print("Not as tools/make-icons.py draws them: " + ", ".join(stale), file=sys.stderr)
+            return 1
+        return 0
     out.mkdir(parents=True, exist_ok=True)
-    for size in XPM_SIZES:
-        (out / f"tovel-{size}.xpm").write_text(xpm(f"tovel_{size}", draw(size)))
-    for size in PNG_SIZES:
-        (out / f"tovel-{size}.png").write_bytes(png(draw(size)))
-    (out / "tovel.svg").write_text(svg())
+    for name, data in icon_files().items():
+        (out / name).write_bytes(data)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -5,7 +5,7 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-
 # dbus-x11 lets libdbus autolaunch a session bus where none runs: the leftovers test shows none
 # is started.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip x11-utils imagemagick
-                dbus-x11 lintian appstream dpkg-dev devscripts file man-db)
+                dbus-x11 lintian appstream desktop-file-utils dpkg-dev devscripts file man-db)
 # The desktop columns: a window manager, and the GTK platform theme a GNOME desktop gives Qt.
 TEST_PACKAGES+=(openbox qt6-gtk-platformtheme)
 # The form read over AT-SPI: a session bus, the accessibility bus and registry, and a client.

@@ -3,9 +3,56 @@
 #include "ByteLimitValidator.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace tovel::ui {
+namespace {
+
+// The blank QLineEdit keeps on each side of its text inside the style's contents rectangle.
+constexpr int kLineEditTextMargin = 2;
+
+bool CarriesLocalFile(const QMimeData& data)
+{
+    const QList<QUrl> urls = data.hasUrls() ? data.urls() : QList<QUrl>();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+// A line edit takes a drop with the action the source proposed, a move among them; a local file
+// is taken as a copy, so that its source keeps it.
+void CopyRatherThanMove(QDropEvent& event)
+{
+    if (event.isAccepted() && event.mimeData() != nullptr && CarriesLocalFile(*event.mimeData()))
+        event.setDropAction(Qt::CopyAction);
+}
+
+} // namespace
+
+std::optional<QString> DroppedLocalFile(const QMimeData& data)
+{
+    if (!data.hasUrls())
+        return std::nullopt;
+    const QList<QUrl> urls = data.urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return std::nullopt;
+    QUrl url = urls.first();
+    // "file://localhost/..." names this machine too; any other host is a network share, whose
+    // path here would name a local file of the same name.
+    if (url.host() == QLatin1String("localhost"))
+        url.setHost(QString());
+    if (!url.host().isEmpty())
+        return std::nullopt;
+    const QString path = url.toLocalFile();
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
 
 // The rules sit in the validator because every way text enters a QLineEdit ends in the same
 // validation of the whole would-be text: typing, Ctrl+V, Shift+Insert, the context menu, the X11
@@ -20,6 +67,91 @@ FieldEdit::FieldEdit(bool singleLine, QWidget* parent)
     setValidator(m_limit);
     connect(this, &QLineEdit::textChanged, m_limit, &ByteLimitValidator::SetCurrentText);
     connect(this, &FieldEdit::limitRefused, this, [] { QApplication::beep(); });
+    connect(this, &QLineEdit::textChanged, this, &FieldEdit::UpdateToolTip);
+}
+
+void FieldEdit::SetToolTipTexts(const QString& accepts, bool wholeTextWhenCut)
+{
+    m_accepts = accepts;
+    m_wholeTextWhenCut = wholeTextWhenCut;
+    UpdateToolTip();
+}
+
+void FieldEdit::UpdateToolTip()
+{
+    setToolTip(m_wholeTextWhenCut && TextIsCut() ? text() : m_accepts);
+}
+
+bool FieldEdit::TextIsCut() const
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    const QMargins margins = textMargins();
+    const int room = contents.width() - margins.left() - margins.right() - 2 * kLineEditTextMargin;
+    return fontMetrics().horizontalAdvance(displayText()) > room;
+}
+
+void FieldEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    UpdateToolTip();
+}
+
+void FieldEdit::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        UpdateToolTip();
+}
+
+// A dropped file's address would reach a field as text ("file:///home/user/drop%20me.txt"),
+// which names no file: a field that takes dropped files hands the path on instead, to replace
+// its whole text as a path chosen in the chooser does. And no field takes a drop that carries a
+// local file as a move, since the file manager it came from then removes the file; a drop that
+// can only move it is refused. Everything else is text under the field's usual rules. True when
+// the drag or drop was dealt with here.
+bool FieldEdit::TakeFileDrop(QDropEvent& event, bool dropped)
+{
+    const QMimeData* data = event.mimeData();
+    if (data == nullptr || !CarriesLocalFile(*data))
+        return false;
+    if ((event.possibleActions() & Qt::CopyAction) == 0) {
+        event.ignore();
+        return true;
+    }
+    const std::optional<QString> path = m_takesDroppedFile ? DroppedLocalFile(*data) : std::nullopt;
+    if (!path)
+        return false;
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    if (dropped)
+        emit fileDropped(*path);
+    return true;
+}
+
+void FieldEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!TakeFileDrop(*event, false)) {
+        QLineEdit::dragEnterEvent(event);
+        CopyRatherThanMove(*event);
+    }
+}
+
+void FieldEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!TakeFileDrop(*event, false)) {
+        QLineEdit::dragMoveEvent(event);
+        CopyRatherThanMove(*event);
+    }
+}
+
+void FieldEdit::dropEvent(QDropEvent* event)
+{
+    if (!TakeFileDrop(*event, true)) {
+        QLineEdit::dropEvent(event);
+        CopyRatherThanMove(*event);
+    }
 }
 
 void FieldEdit::keyPressEvent(QKeyEvent* event)

@@ -1,13 +1,23 @@
 #pragma once
 // The form's text box: a QLineEdit that never holds a line break or a NUL when its field is
 // single-line, keeps its entry limit in whole characters, beeps when the limit turns text
-// away, and moves the caret with Up and Down as with Left and Right.
+// away, and moves the caret with Up and Down as with Left and Right. Its tooltip says what it
+// accepts; a field that takes a dropped file hands the file's path on instead of its address.
 
 #include <QLineEdit>
+
+#include <optional>
+
+class QDropEvent;
+class QMimeData;
 
 namespace tovel::ui {
 
 class ByteLimitValidator;
+
+// The local path of a drop that carries exactly one local file (text/uri-list), decoded as the
+// file system names it ("drop%20me.txt" becomes "drop me.txt"); nothing for any other drop.
+std::optional<QString> DroppedLocalFile(const QMimeData& data);
 
 class FieldEdit final : public QLineEdit
 {
@@ -18,15 +28,36 @@ public:
     // The field's rules for incoming text, including its entry limit.
     ByteLimitValidator* Limit() const { return m_limit; }
 
+    // The tooltip: what the field accepts, or, with wholeTextWhenCut, the field's whole text
+    // while that is wider than the field shows.
+    void SetToolTipTexts(const QString& accepts, bool wholeTextWhenCut);
+
+    // A dropped local file is not inserted as text: its path goes to fileDropped instead.
+    void SetTakesDroppedFile(bool takes) { m_takesDroppedFile = takes; }
+
 signals:
     // The entry limit turned away a keystroke or part of an insertion; the field beeps on it.
     void limitRefused();
+    // A local file was dropped on a field that takes dropped files.
+    void fileDropped(const QString& path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    void UpdateToolTip();
+    bool TextIsCut() const;
+    bool TakeFileDrop(QDropEvent& event, bool dropped);
+
     ByteLimitValidator* m_limit;
+    QString m_accepts;
+    bool m_wholeTextWhenCut = false;
+    bool m_takesDroppedFile = false;
 };
 
 } // namespace tovel::ui

@@ -1,46 +1,116 @@
 #include "HelpViewer.h"
 
-#include "platform/Platform.h"
+#include "HelpPages.h"
+#include "HelpStrings.h"
+#include "LocalText.h"
+#include "ProgramIcon.h"
+#include "ProgramResources.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QPlainTextEdit>
+#include <QLabel>
 #include <QScreen>
 #include <QShortcut>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextTable>
 #include <QVBoxLayout>
 
-#include <string>
+#include <functional>
+#include <utility>
 
 namespace tovel::ui {
+namespace {
 
-QString HelpViewerText(const QString& helpFile, unsigned topic)
+QUrl TopicUrl(unsigned topic)
 {
-    const QString topicText = QStringLiteral("0x%1").arg(topic, 5, 16, QLatin1Char('0'));
-    std::string content;
-    if (!platform::ReadSmallRegularFile(QFile::encodeName(helpFile).toStdString(),
-                                        kMaxHelpFileBytes, content))
-        return QStringLiteral("Cannot find the help file\n%1\n\nRequested topic: %2.")
-            .arg(helpFile, topicText);
-    return QStringLiteral("Topic %1\n\n%2").arg(topicText, QString::fromLocal8Bit(content));
+    return QUrl(QStringLiteral("topic:") + FromLocal8(TopicName(topic)));
 }
 
-HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
+// A browser whose pages come from its window, never from files or the network: a "topic:"
+// link asks the window for that topic's page.
+class HelpBrowser final : public QTextBrowser
+{
+public:
+    using PageLoader = std::function<QString(unsigned topic)>;
+
+    HelpBrowser(PageLoader loader, QWidget* parent)
+        : QTextBrowser(parent), m_loader(std::move(loader))
+    {
+    }
+
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (type == QTextDocument::MarkdownResource) {
+            if (const std::optional<unsigned> topic = TopicOfLink(ToLocal8(name.toString())))
+                return m_loader(*topic);
+        }
+        return {};
+    }
+
+private:
+    PageLoader m_loader;
+};
+
+// Markdown gives a table no room inside its cells: a little, and single rules between them.
+void SpaceOutTables(QTextDocument& document)
+{
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            QTextTableFormat format = table->format();
+            format.setCellPadding(3);
+            format.setCellSpacing(0);
+            format.setBorderCollapse(true);
+            table->setFormat(format);
+        }
+    }
+}
+
+} // namespace
+
+QString BuiltInHelpPages()
+{
+    RegisterProgramResources();
+    QFile pages(QStringLiteral(":/help/pages.md"));
+    return pages.open(QIODevice::ReadOnly) ? QString::fromUtf8(pages.readAll()) : QString();
+}
+
+HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("helpViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
     // Closing the help never ends the run, even when it is the last window on screen (between
     // the form and a message box after it).
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("Help"));
-    m_text = new QPlainTextEdit(this);
-    m_text->setObjectName(QStringLiteral("helpText"));
-    m_text->setReadOnly(true);
+    setWindowTitle(FromLocal8(strings::kHelpWindowTitle));
+    // Its own, since it may have no owner to take one from.
+    setWindowIcon(LoadProgramIcon());
+
+    auto* browser = new HelpBrowser([this](unsigned topic) { return PageFor(topic); }, this);
+    m_browser = browser;
+    m_browser->setObjectName(QStringLiteral("helpText"));
+    m_browser->setOpenLinks(false);
+    m_browser->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
+    connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::OnLinkClicked);
+    // A screen reader names the text by the page it shows.
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
+        m_browser->setAccessibleName(PageTitle());
+        SpaceOutTables(*m_browser->document());
+    });
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("helpNote"));
+    m_note->setWordWrap(true);
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_note->setForegroundRole(QPalette::PlaceholderText); // a quiet line, not a warning
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_text);
-    resize(420, 260);
+    layout->addWidget(m_browser, 1);
+    layout->addWidget(m_note);
+    SizeToScreen();
 
     // Without a window manager nothing turns these keys into a close request.
     for (const QKeySequence& keys :
@@ -52,19 +122,69 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
         owner->installEventFilter(this);
 }
 
-void HelpWindow::ShowText(const QString& text)
+void HelpWindow::ShowTopic(const QString& helpFilePath, platform::SmallFileResult helpFile,
+                           const QString& builtInPages, unsigned topic)
 {
-    m_text->setPlainText(text);
+    m_helpFilePath = helpFilePath;
+    m_helpFile = std::move(helpFile);
+    m_builtInPages = builtInPages.toUtf8().toStdString();
+    m_browser->clearHistory();
+    m_browser->setSource(TopicUrl(topic), QTextDocument::MarkdownResource);
     if (!isVisible())
         PlaceOverOwner();
     show();
     raise();
     activateWindow();
+    m_browser->setFocus(Qt::OtherFocusReason);
+}
+
+QString HelpWindow::PageFor(unsigned topic)
+{
+    const HelpPage page = ChooseHelpPage(m_helpFile, ToLocal8(m_helpFilePath), kMaxHelpFileBytes,
+                                         m_builtInPages, topic);
+    m_note->setText(FromLocal8(page.note));
+    return QString::fromUtf8(page.markdown.data(), static_cast<qsizetype>(page.markdown.size()));
+}
+
+void HelpWindow::OnLinkClicked(const QUrl& link)
+{
+    if (TopicOfLink(ToLocal8(link.toString()))) {
+        m_browser->setSource(link, QTextDocument::MarkdownResource);
+        return;
+    }
+    // A help file may point to a web page; anything else (a local file) is not followed.
+    const QString scheme = link.scheme();
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("http") ||
+        scheme == QLatin1String("mailto"))
+        QDesktopServices::openUrl(link);
 }
 
 QString HelpWindow::Text() const
 {
-    return m_text->toPlainText();
+    return m_browser->toPlainText();
+}
+
+QString HelpWindow::Note() const
+{
+    return m_note->text();
+}
+
+QString HelpWindow::PageTitle() const
+{
+    return m_browser->document()->firstBlock().text();
+}
+
+void HelpWindow::SizeToScreen()
+{
+    // About 90 characters by 34 lines of the window's font, so that a page reads without
+    // scrolling sideways at any scale; never more than most of the screen.
+    const QFontMetrics metrics(m_browser->font());
+    QSize wanted(metrics.averageCharWidth() * 90, metrics.lineSpacing() * 34);
+    const QWidget* owner = parentWidget();
+    if (const QScreen* screen =
+            owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(wanted);
 }
 
 void HelpWindow::PlaceOverOwner()
@@ -92,7 +212,7 @@ bool HelpWindow::eventFilter(QObject* watched, QEvent* event)
     // owner) leaves the help alone.
     if (watched == parentWidget() && event->type() == QEvent::Hide && !event->spontaneous())
         close();
-    return QWidget::eventFilter(watched, event);
+    return QDialog::eventFilter(watched, event);
 }
 
 void HelpWindow::keyPressEvent(QKeyEvent* event)
@@ -101,7 +221,7 @@ void HelpWindow::keyPressEvent(QKeyEvent* event)
         close();
         return;
     }
-    QWidget::keyPressEvent(event);
+    QDialog::keyPressEvent(event);
 }
 
 void HelpWindow::closeEvent(QCloseEvent* event)
@@ -109,7 +229,7 @@ void HelpWindow::closeEvent(QCloseEvent* event)
     // Without a window manager no one hands the keyboard back to the owner.
     if (QWidget* owner = parentWidget(); owner != nullptr && owner->isVisible())
         owner->activateWindow();
-    QWidget::closeEvent(event);
+    QDialog::closeEvent(event);
 }
 
 HelpViewer::~HelpViewer()
@@ -119,13 +239,19 @@ HelpViewer::~HelpViewer()
 
 bool HelpViewer::ShowTopic(QWidget* owner, const QString& helpFile, unsigned topic)
 {
+    const QString builtInPages = BuiltInHelpPages();
+    if (builtInPages.isEmpty())
+        return false;
     QWidget* modal = QApplication::activeModalWidget();
     QWidget* window = modal != nullptr ? modal : owner != nullptr ? owner->window() : nullptr;
     if (m_window && m_window->parentWidget() != window)
         delete m_window;
     if (!m_window)
         m_window = new HelpWindow(window);
-    m_window->ShowText(HelpViewerText(helpFile, topic));
+    m_window->ShowTopic(helpFile,
+                        platform::ReadSmallRegularFile(QFile::encodeName(helpFile).toStdString(),
+                                                       kMaxHelpFileBytes),
+                        builtInPages, topic);
     return true;
 }
 

@@ -1,14 +1,19 @@
 #pragma once
+// The program's own help viewer: a window with the page of the requested topic, read from the
+// help file beside the program where one is there and usable, else from the built-in pages;
+// one quiet line under the page says which.
 
 #include "Seams.h"
+#include "platform/SmallRegularFile.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <cstddef>
 
-class QPlainTextEdit;
+class QLabel;
+class QTextBrowser;
 
 namespace tovel::ui {
 
@@ -16,16 +21,27 @@ namespace tovel::ui {
 // to an endless device among them) must not exhaust memory.
 inline constexpr std::size_t kMaxHelpFileBytes = 1024 * 1024;
 
-// The viewer's window. It belongs to the window that asked for help: it opens over it, and it
-// closes when that window is hidden or closed. Esc, Ctrl+W and Alt+F4 close it, also where no
-// window manager turns a key into a close request; the keyboard then goes back to its owner.
-class HelpWindow final : public QWidget
+// The built-in pages, from the program's resources; empty when they cannot be read.
+QString BuiltInHelpPages();
+
+// The viewer's window, titled "tovel Help". It belongs to the window that asked for help: it
+// opens centred over it, and it closes when that window is hidden or closed. Esc, Ctrl+W and
+// Alt+F4 close it, also where no window manager turns a key into a close request; the keyboard
+// then goes back to its owner. Links between pages are followed inside it; Alt+Left goes back.
+class HelpWindow final : public QDialog
 {
+    Q_OBJECT
 public:
     explicit HelpWindow(QWidget* owner);
 
-    void ShowText(const QString& text);
-    QString Text() const;
+    // Shows the page of topic, taking pages from helpFile as read from helpFilePath where it
+    // has them and from builtInPages otherwise.
+    void ShowTopic(const QString& helpFilePath, platform::SmallFileResult helpFile,
+                   const QString& builtInPages, unsigned topic);
+
+    QString Text() const;      // the page as plain text
+    QString Note() const;      // the line under it
+    QString PageTitle() const; // the page's first line, also its accessible name
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -33,14 +49,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QString PageFor(unsigned topic);
+    void OnLinkClicked(const QUrl& link);
+    void SizeToScreen();
     void PlaceOverOwner();
 
-    QPlainTextEdit* m_text = nullptr;
+    QTextBrowser* m_browser = nullptr;
+    QLabel* m_note = nullptr;
+    QString m_helpFilePath;
+    platform::SmallFileResult m_helpFile;
+    std::string m_builtInPages;
 };
 
-// A small help viewer of the program's own: one window that shows the help file's text with
-// the requested topic, or says plainly that the help file cannot be read. A second request
-// from the same window reuses it.
+// Shows help topics in a HelpWindow. A second request from the same window reuses it.
 class HelpViewer final : public IHelpViewer
 {
 public:
@@ -50,15 +71,12 @@ public:
     HelpViewer& operator=(const HelpViewer&) = delete;
 
     // The window is owned by the modal window open at the time (the form, or a message box
-    // over it), else by owner.
+    // over it), else by owner. False, so that the user hears that help failed to start, only
+    // when the built-in pages cannot be read.
     bool ShowTopic(QWidget* owner, const QString& helpFile, unsigned topic) override;
 
 private:
     QPointer<HelpWindow> m_window;
 };
-
-// The viewer's text for a help file and topic. Only a regular file of at most
-// kMaxHelpFileBytes is read, and opening it never waits.
-QString HelpViewerText(const QString& helpFile, unsigned topic);
 
 } // namespace tovel::ui

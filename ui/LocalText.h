@@ -1,6 +1,9 @@
 #pragma once
-// Conversion between the core's texts (bytes in the local 8-bit encoding) and Qt's strings.
-// The one place that knows the encoding, so a port changes only this file.
+// Conversion between the core's texts (bytes in the local 8-bit encoding) and Qt's strings, for
+// what the form, its boxes and the chooser show and hold: field texts and their byte limits,
+// labels, filters, messages, the program's path. A path handed to the system takes Qt's file
+// name encoding (QFile::encodeName), and text from the session or a file is converted where
+// it is read.
 
 #include <QString>
 #include <string>

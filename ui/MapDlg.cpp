@@ -10,6 +10,7 @@
 #include "ProgramIcon.h"
 #include "platform/ForeignDestroyWatch.h"
 #include "platform/FrameExtents.h"
+#include "platform/LaunchFeedback.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -97,7 +98,16 @@ QLineEdit* CMapDlg::CreateField(std::size_t index, DialogBaseUnits base)
     auto* edit = new FieldEdit(row.singleLine, this);
     edit->setObjectName(FromLocal8(row.objectName));
     edit->setGeometry(PixelsOf(row.field, base));
-    edit->setAccessibleDescription(FromLocal8(AccessibleDescription(row)));
+    // One text, two uses: what assistive technology reads is what the pointer shows.
+    const QString accepts = FromLocal8(AccessibleDescription(row));
+    edit->setAccessibleDescription(accepts);
+    // FILE NAME is narrower than most paths: its tooltip shows the whole path once it is cut.
+    const bool isFileName = row.id == field::kFileName;
+    edit->SetToolTipTexts(accepts, isFileName);
+    if (isFileName) {
+        edit->SetTakesDroppedFile(true);
+        connect(edit, &FieldEdit::fileDropped, this, &CMapDlg::TakeChosenPath);
+    }
     m_fields[index] = edit;
     return edit;
 }
@@ -143,6 +153,8 @@ int CMapDlg::DoModal()
     // A window that another program destroys ends the form as Cancel does, rather than leaving
     // the process running without a window.
     const platform::ForeignDestroyWatch watch(*this, [this] { OnCancel(); });
+    // A launcher's busy feedback ends when the form appears.
+    platform::CompleteLaunchWhenShown(*this);
     return exec();
 }
 
@@ -185,11 +197,18 @@ void CMapDlg::OnBrowse()
         this, {FromLocal8(kMapFileFilter), FromLocal8(kMapFileDefaultExtension), true});
     if (focused)
         focused->setFocus(Qt::OtherFocusReason);
-    // A path the chooser could not hand back whole, or that the field could not hold whole (a
-    // file name with a line break), counts as no choice.
-    if (chosen && !chosen->isEmpty() && !HoldsLineBreak(*chosen) &&
-        static_cast<std::size_t>(Local8Length(*chosen)) <= kMaxChosenPathLength)
-        FieldById(field::kFileName)->setText(*chosen);
+    if (chosen)
+        TakeChosenPath(*chosen);
+}
+
+// A path chosen in the chooser or dropped on FILE NAME replaces the field's whole text. One the
+// chooser could not hand back whole, or that the field could not hold whole (a file name with a
+// line break), counts as no choice and leaves the field as it was.
+void CMapDlg::TakeChosenPath(const QString& path)
+{
+    if (!path.isEmpty() && !HoldsLineBreak(path) &&
+        static_cast<std::size_t>(Local8Length(path)) <= kMaxChosenPathLength)
+        FieldById(field::kFileName)->setText(path);
 }
 
 void CMapDlg::OnHelpKey()

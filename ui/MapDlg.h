@@ -59,6 +59,7 @@ private:
     void OnOK();
     void OnCancel();
     void OnBrowse();
+    void TakeChosenPath(const QString& path);
     void OnHelpKey();
     void EndDialog(int result) { done(result); }
     void PlaceCentred();

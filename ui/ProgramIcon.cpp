@@ -1,13 +1,9 @@
 #include "ProgramIcon.h"
 
+#include "ProgramResources.h"
+
 #include <QImageReader>
 #include <QPixmap>
-
-// The resources live in this static library, so they must be registered by hand.
-static void RegisterProgramResources()
-{
-    Q_INIT_RESOURCE(tovel);
-}
 
 namespace tovel::ui {
 namespace {

@@ -5,11 +5,22 @@
 #include "ModalWindow.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLayout>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
+#include <QSplitter>
 #include <QStandardPaths>
+#include <QTreeView>
 
+#include <algorithm>
 #include <memory>
 
 namespace tovel::ui {
@@ -80,6 +91,105 @@ QStringList PatternsForModel(const QString& pattern)
     return patterns;
 }
 
+// The detail view's columns, as the dialog's model numbers them.
+enum DetailColumn
+{
+    kNameColumn,
+    kSizeColumn,
+    kTypeColumn,
+    kDateColumn,
+};
+
+// The widest of texts in the view's font, with the room a cell keeps around its text.
+int CellWidth(const QTreeView& view, const QStringList& texts)
+{
+    const QFontMetrics metrics = view.fontMetrics();
+    int widest = 0;
+    for (const QString& text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    return widest + 2 * metrics.horizontalAdvance(QLatin1Char('M'));
+}
+
+// What the Size, Type and Date columns will show, as the dialog's model writes it: sizes in
+// every unit, the type names of the files the filter lists and of a folder, a date and time
+// with two-digit fields.
+QStringList SampleTexts(int column, const std::vector<FileType>& types)
+{
+    const QLocale locale = QLocale::system();
+    switch (column) {
+    case kSizeColumn:
+        return {locale.formattedDataSize(1023), locale.formattedDataSize(1023 * 1024 + 1013),
+                locale.formattedDataSize(Q_INT64_C(1023) * 1024 * 1024 * 1024 + 1000000000)};
+    case kTypeColumn: {
+        const QMimeDatabase mimeTypes;
+        QStringList names = {mimeTypes.mimeTypeForName(QStringLiteral("inode/directory")).comment(),
+                             mimeTypes.mimeTypeForName(QStringLiteral("text/plain")).comment()};
+        for (const FileType& type : types) {
+            const QString sample =
+                FromLocal8(type.pattern).replace(QLatin1Char('*'), QStringLiteral("x"));
+            names << mimeTypes.mimeTypeForFile(sample, QMimeDatabase::MatchExtension).comment();
+        }
+        return names;
+    }
+    case kDateColumn:
+        return {locale.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 59)),
+                                QLocale::ShortFormat)};
+    default:
+        return {};
+    }
+}
+
+// Qt's dialog gives Size, Type and Date fixed widths from sample texts of its own ("128.88 GB",
+// "mp3Folder") that real entries outgrow ("plain text document"), opens too narrow for all four
+// columns, and keeps its side bar narrower than the names of its places. Size, Type and Date now
+// fit their texts as the folder's entries come in and Name takes the rest; the side bar is as
+// wide as its widest place, and the dialog opens wide enough for both, with Name at Qt's width.
+void FitSideBarAndDetailColumns(QFileDialog& dialog, const std::vector<FileType>& types)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* sideBar = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (view == nullptr || sideBar == nullptr || splitter == nullptr || dialog.layout() == nullptr)
+        return;
+    QHeaderView* header = view->header();
+    int viewNeeds = header->sectionSize(kNameColumn);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+    for (int column = kSizeColumn; column < header->count(); ++column) {
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        viewNeeds +=
+            std::max(header->sectionSizeHint(column), CellWidth(*view, SampleTexts(column, types)));
+    }
+    viewNeeds += view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
+    const int sideBarNeeds = sideBar->sizeHintForColumn(0) + 2 * sideBar->frameWidth();
+
+    dialog.layout()->activate(); // places the parts in the dialog as it would open
+    const int sideBarWidth = std::max(sideBar->width(), sideBarNeeds);
+    const int missing = std::max(0, viewNeeds - view->width()) + (sideBarWidth - sideBar->width());
+    int width = dialog.width() + missing;
+    if (const QScreen* screen = dialog.screen())
+        width = std::max(dialog.width(), std::min(width, screen->availableGeometry().width()));
+    const int splitterWidth = splitter->width() + (width - dialog.width());
+    dialog.resize(width, dialog.height());
+    splitter->setSizes({sideBarWidth, splitterWidth - sideBarWidth - splitter->handleWidth()});
+}
+
+// The places a person looks first: the whole computer, the home folder, and the desktop and
+// documents folders where the session has them, as the platform names them.
+QList<QUrl> StandardPlaces()
+{
+    QList<QUrl> places = {QUrl(QStringLiteral("file:"))};
+    for (const QStandardPaths::StandardLocation location :
+         {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation,
+          QStandardPaths::DocumentsLocation}) {
+        const QString path = QStandardPaths::writableLocation(location);
+        const QUrl place = QUrl::fromLocalFile(path);
+        if (!path.isEmpty() && QFileInfo(path).isDir() && !places.contains(place))
+            places << place;
+    }
+    return places;
+}
+
 } // namespace
 
 QStringList NameFiltersOf(const QString& filter)
@@ -118,6 +228,8 @@ void ConfigureSaveDialog(QFileDialog& dialog, const SaveFileRequest& request)
     auto* model = dialog.findChild<QFileSystemModel*>();
     if (model == nullptr)
         return; // a native dialog applies the patterns itself
+    dialog.setSidebarUrls(StandardPlaces());
+    FitSideBarAndDetailColumns(dialog, types);
     auto applyPatterns = [model, names, types](const QString& selected) {
         const auto index = names.indexOf(selected);
         if (index >= 0 && static_cast<std::size_t>(index) < types.size())

@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 #include "ModalWindow.h"
+#include "ProgramIcon.h"
 
 #include <QMessageBox>
 #include <QShortcut>
@@ -73,6 +74,8 @@ int QtMessageBoxPresenter::Show(QWidget* owner, const QString& caption, const QS
     QMessageBox box(IconOf(type), caption, text, ButtonsOf(type));
     box.setObjectName(QStringLiteral("messageBox"));
     box.setTextFormat(Qt::PlainText);
+    // Its own icon: after the form has gone there is no owner to take it from.
+    box.setWindowIcon(LoadProgramIcon());
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), &box);
     QObject::connect(helpKey, &QShortcut::activated, &box, [&help] { help.OnHelp(); });
     ExecOver(box, owner);

@@ -1,7 +1,8 @@
 #pragma once
-// Everything the core needs from the operating system, behind one small interface. There is
-// one implementation per system (PlatformPosix.cpp, PlatformWin32.cpp); nothing else in the
-// core includes a system header.
+// The output file, the local encoding, and the process's standard descriptors and termination
+// signals, as the core needs them from the operating system. There is one implementation per
+// system (PlatformPosix.cpp, PlatformWin32.cpp), which also holds the reader of
+// SmallRegularFile.h; nothing else in the core includes a system header.
 
 #include <cstddef>
 #include <string>
@@ -30,6 +31,10 @@ struct FileFailure
 // An output file held for writing only and shared with no other opener. Opening creates the
 // file or empties it in place, but only once no one else holds it, so a file in use is never
 // emptied. Closing flushes the file to its device; it buffers nothing of its own: callers do.
+// From the moment Open empties the file until Close has closed it, the termination signals
+// (see CatchTerminationSignals) are held in the calling thread and take effect right after, so
+// the file ends either complete or reported as not; one caught before Open would empty the file
+// makes Open fail with nothing changed.
 class ExclusiveOutputFile final
 {
 public:
@@ -38,11 +43,12 @@ public:
     ExclusiveOutputFile(const ExclusiveOutputFile&) = delete;
     ExclusiveOutputFile& operator=(const ExclusiveOutputFile&) = delete;
 
-    // Fails for an empty name, a missing folder, a folder, anything but a regular file (which
-    // is refused before it is opened), a file of the system's own pseudo file systems, no
-    // permission, a file without write permission (even for the superuser), and a file
-    // another process holds open or locked. Nothing is changed on failure; a file this call
-    // created is removed again only while no one else can have it open.
+    // Fails for an empty name, a missing folder, a folder, a symbolic link that leads nowhere,
+    // anything but a regular file (which is refused before it is opened, even when it takes the
+    // name's place at the last instant), a file or a new name on the system's own pseudo file
+    // systems, no permission, a file without write permission (even for the superuser), and a
+    // file another process holds open or locked. Nothing is changed on failure; a file this
+    // call created is removed again only while no one else can have it open.
     bool Open(const std::string& name);
 
     // Writes all of data, retrying short writes; false at the first failure.
@@ -61,17 +67,43 @@ private:
     void* m_handle = nullptr;
 #else
     int m_fd = -1;
+    int m_heldSignals = 0; // the termination signals this object blocked, to unblock at Close
 #endif
     FileFailure m_failure;
 };
 
-// Reads a whole regular file of at most maxBytes into text. Opening never waits (a FIFO or a
-// device opens at once and is then refused), and anything that is not a regular file, or is
-// larger than maxBytes, is refused without reading it. False when the file cannot be read.
-bool ReadSmallRegularFile(const std::string& name, std::size_t maxBytes, std::string& text);
-
 // True when c starts a two-byte character of the local 8-bit encoding, so the byte after it
 // is never taken for a separator.
 bool IsLeadByte(unsigned char c);
+
+// A process may start with descriptor 0, 1 or 2 closed (`prog 2>&-`, a careless launcher); the
+// next file or connection it opens takes that number, and whatever a library writes to
+// "standard error" then goes into it: into the display connection, which then waits forever
+// for a reply. Opens the null device on each closed one. Call before anything opens a
+// descriptor. Nothing where the system has no such numbers.
+void OpenClosedStandardDescriptors();
+
+// Standard error may be a pipe whose reader has gone (`prog 2>&1 | head -0`), and the first
+// diagnostic written there would end the process (SIGPIPE) before it has shown anything or
+// cleaned up. From now on such a write fails quietly. The program starts no other program, so
+// no child inherits this.
+void IgnoreBrokenPipes();
+
+// The requests to end the run from outside: SIGTERM, SIGINT and SIGHUP (kill, Ctrl+C, the
+// terminal or the session closing). From this call on each is caught, except one ignored from
+// the start (as under nohup): the handler only notes the first one caught and wakes
+// TerminationSignalDescriptor(), for an event loop to end the run in its own time. Once caught,
+// they no longer end the process by themselves. False where they cannot be caught (and on
+// systems without them).
+bool CatchTerminationSignals();
+
+// A descriptor that becomes readable once a termination signal has been caught; -1 before
+// CatchTerminationSignals and where there is none. DrainTerminationSignalDescriptor() makes it
+// wait for the next one.
+int TerminationSignalDescriptor();
+void DrainTerminationSignalDescriptor();
+
+// The first termination signal caught, 0 for none.
+int CaughtTerminationSignal();
 
 } // namespace tovel::platform

@@ -1,4 +1,5 @@
 #include "Platform.h"
+#include "SmallRegularFile.h"
 
 #include <algorithm>
 #include <utility>
@@ -136,35 +137,89 @@ bool IsLeadByte(unsigned char c)
     return IsDBCSLeadByte(c) != FALSE;
 }
 
-bool ReadSmallRegularFile(const std::string& name, std::size_t maxBytes, std::string& text)
+// A windowed program has no standard descriptors to be mistaken for its own files, nor pipes
+// that end it, nor termination signals: a request to end it arrives as a window message.
+void OpenClosedStandardDescriptors() {}
+
+void IgnoreBrokenPipes() {}
+
+bool CatchTerminationSignals()
 {
+    return false;
+}
+
+int TerminationSignalDescriptor()
+{
+    return -1;
+}
+
+void DrainTerminationSignalDescriptor() {}
+
+int CaughtTerminationSignal()
+{
+    return 0;
+}
+
+SmallFileResult ReadSmallRegularFile(const std::string& name, std::size_t maxBytes)
+{
+    SmallFileResult result;
+    auto refused = [&result](SmallFileStatus status, DWORD error = 0) {
+        result.status = status;
+        result.text.clear();
+        if (status == SmallFileStatus::Unreadable)
+            result.systemText = SystemText(error);
+        return result;
+    };
+    auto openFailed = [&refused](DWORD error) {
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                   ? refused(SmallFileStatus::Missing)
+                   : refused(SmallFileStatus::Unreadable, error);
+    };
+    // A folder cannot be opened as a file at all (access denied): tell it apart first.
+    const DWORD attributes = GetFileAttributesA(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return openFailed(GetLastError());
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return refused(SmallFileStatus::NotRegularFile);
     HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return false;
+        return openFailed(GetLastError());
     LARGE_INTEGER size = {};
-    bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) &&
-              size.QuadPart >= 0 && static_cast<unsigned long long>(size.QuadPart) <= maxBytes;
-    std::string read;
-    if (ok) {
+    DWORD error = 0;
+    if (GetFileType(file) != FILE_TYPE_DISK)
+        result.status = SmallFileStatus::NotRegularFile;
+    else if (!GetFileSizeEx(file, &size))
+        error = GetLastError();
+    else if (size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > maxBytes)
+        result.status = SmallFileStatus::TooLarge;
+    else
+        result.status = SmallFileStatus::Read;
+    if (error == 0 && result.status == SmallFileStatus::Read) {
+        // The file may grow while it is read: one byte more than allowed tells so.
+        std::string& read = result.text;
         read.resize(maxBytes + 1);
         std::size_t used = 0;
-        while (ok && used < read.size()) {
+        while (used < read.size()) {
             DWORD chunk = 0;
             const DWORD want =
                 static_cast<DWORD>(std::min<std::size_t>(read.size() - used, 1u << 20));
-            ok = ReadFile(file, &read[used], want, &chunk, nullptr) != 0;
+            if (ReadFile(file, &read[used], want, &chunk, nullptr) == 0) {
+                error = GetLastError();
+                break;
+            }
             if (chunk == 0)
                 break;
             used += chunk;
         }
-        ok = ok && used <= maxBytes;
         read.resize(used);
+        if (used > maxBytes)
+            result.status = SmallFileStatus::TooLarge;
     }
     CloseHandle(file);
-    if (ok)
-        text = std::move(read);
-    return ok;
+    if (error != 0)
+        return refused(SmallFileStatus::Unreadable, error);
+    return result.status == SmallFileStatus::Read ? result : refused(result.status);
 }
 
 } // namespace tovel::platform

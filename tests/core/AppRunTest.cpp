@@ -173,5 +173,66 @@ TEST_F(ExitStatusHeld, OnlyWhileTheMessageIsOpen)
         ::testing::ExitedWithCode(kExitNotWritten), "");
 }
 
+// A termination signal ends the run like Cancel, without a message for a user who has gone;
+// the status says so while the file is untouched, and what is true of the file otherwise.
+struct SignalCase
+{
+    const char* label;
+    int formResult;
+    const char* fileName; // below a fresh folder
+    int signalBeforeWriting;
+    int signalWhileWriting; // caught once the run has gone on to the writer
+    int status;
+    bool written;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+// The catcher as the run sequence sees it: its first look is before anything is written.
+const SignalCase* g_signalCase = nullptr;
+bool g_lookedBefore = false;
+
+int SignalOfTheCase()
+{
+    const bool first = !g_lookedBefore;
+    g_lookedBefore = true;
+    return first ? g_signalCase->signalBeforeWriting : g_signalCase->signalWhileWriting;
+}
+
+class RunEndedBySignal : public ::testing::TestWithParam<SignalCase>
+{
+protected:
+    TemporaryDirectory dir;
+    FakeMessageRoutine messages;
+};
+
+TEST_P(RunEndedBySignal, WritesNothingMoreAndShowsNothing)
+{
+    g_signalCase = &GetParam();
+    g_lookedBefore = false;
+    CMapSettings settings;
+    settings.m_fileName = dir / GetParam().fileName;
+
+    EXPECT_EQ(FinishRun(GetParam().formResult, settings, messages, SignalOfTheCase),
+              GetParam().status);
+
+    EXPECT_EQ(std::filesystem::exists(settings.m_fileName), GetParam().written);
+    if (GetParam().written) {
+        EXPECT_EQ(std::filesystem::file_size(settings.m_fileName), 1008u);
+    }
+    EXPECT_EQ(messages.shown, kNoMessage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, RunEndedBySignal,
+    ::testing::Values(
+        SignalCase{"SIGTERM with the form up", kIdCancel, "plan.txt", 15, 15, 143, false},
+        SignalCase{"SIGINT as OK was pressed", kIdOk, "plan.txt", 2, 2, 130, false},
+        SignalCase{"SIGHUP during an open that fails", kIdOk, "missing/plan.txt", 0, 1, 129, false},
+        SignalCase{"SIGTERM held while writing", kIdOk, "plan.txt", 0, 15, kExitWritten, true}));
+
 } // namespace
 } // namespace tovel

@@ -298,6 +298,20 @@ TEST_F(WriterTest, RewritesAnExistingFileInPlace)
     EXPECT_EQ(after.st_mode & 07777, 0640u);
 }
 
+// A link to a regular file is followed: the file it leads to is rewritten, the link stays.
+TEST_F(WriterTest, SymbolicLinkToAFileRewritesThatFile)
+{
+    const std::string target = dir / "target.txt";
+    WriteWholeFile(target, "old content\n");
+    fs::create_symlink(target, dir / "plan.txt");
+
+    EXPECT_EQ(WriteMapTemplate(WritingTo(dir / "plan.txt"), messages), WriteStatus::Written);
+
+    EXPECT_TRUE(fs::is_symlink(dir.Path() / "plan.txt"));
+    EXPECT_EQ(ReadWholeFile(target), kDefaultContent);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(WriterTest, NameWithoutExtensionGetsNone)
 {
     EXPECT_EQ(WriteMapTemplateFile(WritingTo(dir / "plan")).status, WriteStatus::Written);
@@ -489,7 +503,19 @@ INSTANTIATE_TEST_SUITE_P(
                             return Obstacle{ExistingFile(d) + std::string(1, '\0') + ".txt"};
                         }},
         OpenFailureCase{"character device",
-                        [](const TemporaryDirectory&) { return Obstacle{"/dev/full"}; }}));
+                        [](const TemporaryDirectory&) { return Obstacle{"/dev/full"}; }},
+        // A link that leads nowhere is not a new name: its target is not created.
+        OpenFailureCase{"dangling symbolic link",
+                        [](const TemporaryDirectory& d) {
+                            fs::create_symlink(d / "missing.txt", d / "plan.txt");
+                            return Obstacle{d / "plan.txt"};
+                        }},
+        OpenFailureCase{"symbolic link to a FIFO", [](const TemporaryDirectory& d) {
+                            if (::mkfifo((d / "fifo").c_str(), 0666) != 0)
+                                ThrowSystemError("mkfifo");
+                            fs::create_symlink(d / "fifo", d / "plan.txt");
+                            return Obstacle{d / "plan.txt"};
+                        }}));
 
 INSTANTIATE_TEST_SUITE_P(
     SpecialFiles, OpenFailure,

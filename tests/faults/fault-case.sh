@@ -11,8 +11,9 @@ program=$(realpath "$2")
 probe=$(realpath "$3")
 
 # A genuinely full disk is a small tmpfs, mounted in a mount namespace of this case's own so
-# that nothing outside sees it and it goes away with the case.
-if [ "$fault_case" = disk-full-later-write ] && [ -z "${TOVEL_PRIVATE_MOUNTS:-}" ]; then
+# that nothing outside sees it and it goes away with the case; so is a message-queue mount.
+if { [ "$fault_case" = disk-full-later-write ] || [ "$fault_case" = mqueue-name ]; } &&
+    [ -z "${TOVEL_PRIVATE_MOUNTS:-}" ]; then
     # Inside a chroot whose root is no mount point the namespace cannot be made private, and a
     # tmpfs mounted there could show outside; the case is skipped rather than risk that.
     if ! unshare --mount --propagation private true 2>/dev/null; then
@@ -274,6 +275,22 @@ case "$fault_case" in
         check_target() {
             never_opened_for_writing "$1"
             kill -0 "$HOLDER_PID" 2>/dev/null || fail "$1: the reader saw the end of the file"
+        }
+        ;;
+    mqueue-name)
+        # A new name on a message-queue mount would be a queue, made before any check of the
+        # file it opened: the folder is refused, and nothing appears in it.
+        EXPECT_MESSAGE=$CANNOT_OPEN
+        mkdir "$FILES/queues"
+        if ! mount -t mqueue none "$FILES/queues" 2>/dev/null; then
+            echo "SKIP: no message-queue file system can be mounted here"
+            exit 77
+        fi
+        unmount_queues() { umount "$FILES/queues" 2>/dev/null; }
+        SESSION_CLEANUP=unmount_queues
+        TARGET="$FILES/queues/plan"
+        check_target() {
+            [ -z "$(ls -A "$FILES/queues")" ] || fail "$1: made $(ls -A "$FILES/queues")"
         }
         ;;
     proc-file)

@@ -2,7 +2,8 @@
 // disabled while the chooser runs; then the real save dialog: Qt's own whatever the platform
 // theme offers, its title, file types, default extension, the "All (*.*)" type listing names
 // without a dot, the overwrite prompt also for a name that only the default extension makes an
-// existing file's, and that it keeps nothing in the user's settings.
+// existing file's, that it keeps nothing in the user's settings, that it opens wide enough for
+// every column of its detail view, and that its side bar offers the usual places.
 // Besides the offscreen run, CTest runs this program on a private X server with a window manager,
 // under Qt's own platform theme and under the GTK one a GNOME desktop gives Qt.
 
@@ -14,9 +15,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace tovel;
@@ -34,6 +38,13 @@ QPushButton* BrowseButton(QWidget& form)
 
 // The folder this run uses as the user's configuration home; see initMain().
 QTemporaryDir& ConfigHome()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+// The folder this run uses as the user's home: it has a desktop folder but no documents folder.
+QTemporaryDir& Home()
 {
     static QTemporaryDir folder;
     return folder;
@@ -104,7 +115,12 @@ public:
     // Before the application exists: the user's configuration home becomes a folder of this
     // run, so that the test can see what the dialog reads and writes there and never touches
     // the developer's own settings.
-    static void initMain() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome().path())); }
+    static void initMain()
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome().path()));
+        qputenv("HOME", QFile::encodeName(Home().path()));
+        QDir(Home().path()).mkdir(QStringLiteral("Desktop"));
+    }
 
 private slots:
     // The settings test runs first, before any dialog of this process has visited a folder.
@@ -119,6 +135,8 @@ private slots:
     void realChooserTakesTheTypedName();
     void realChooserConfirmsOverwrite_data();
     void realChooserConfirmsOverwrite();
+    void realChooserColumnsReadInFull();
+    void realChooserOffersTheUsualPlaces();
 };
 
 void ChooserTest::realChooserKeepsNothingInTheUserSettings()
@@ -409,6 +427,75 @@ void ChooserTest::realChooserConfirmsOverwrite()
     });
     // Choosing a file opens nothing: it is written only after the form's OK.
     QCOMPARE(ReadFile(chooserFolder.Path("a.txt")), QByteArray("existing a\n"));
+}
+
+// Qt's dialog opened so narrow that Size, Type and Date were cut ("1,0...tes", "pla...ent"). As
+// it opens, with the entries of a folder listed in every type, each column is at least as wide
+// as its header and its widest entry ask for, and the view needs no sideways scrolling. CTest
+// runs this again at twice the scale.
+void ChooserTest::realChooserColumnsReadInFull()
+{
+    ChooserFolder chooserFolder;
+    QVERIFY(QDir(chooserFolder.root).mkdir(QStringLiteral("a folder")));
+    FormWithRealChooser f;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        WhenShown chooser(QStringLiteral("saveFileChooser"), [&](QWidget& window) {
+            auto& dialog = static_cast<QFileDialog&>(window);
+            const QSize opened = dialog.size();
+            dialog.setDirectory(chooserFolder.root);
+            auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types != nullptr);
+            types->setFocus(Qt::TabFocusReason);
+            Press(Qt::Key_End); // "All (*.*)"
+            // The view's own measure of its widest entry, public on the base class.
+            QAbstractItemView* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+            QVERIFY(view != nullptr && view->isVisible());
+            QVERIFY(
+                QTest::qWaitFor([&] { return Listed(dialog, chooserFolder.root).size() == 4; }));
+            QHeaderView* header = static_cast<QTreeView*>(view)->header();
+            const auto readsInFull = [&](int column) {
+                const int wanted =
+                    std::max(header->sectionSizeHint(column), view->sizeHintForColumn(column));
+                return header->sectionSize(column) >= wanted;
+            };
+            for (int column = 0; column < header->count(); ++column) {
+                QTRY_VERIFY2(readsInFull(column),
+                             qPrintable(QStringLiteral("column %1: %2 px for %3 px of text")
+                                            .arg(column)
+                                            .arg(header->sectionSize(column))
+                                            .arg(view->sizeHintForColumn(column))));
+            }
+            QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+            QCOMPARE(dialog.size(), opened);
+            Press(Qt::Key_Escape);
+        });
+        QTest::mouseClick(BrowseButton(form), Qt::LeftButton);
+        QVERIFY(chooser.Ran());
+        Press(Qt::Key_Escape);
+    });
+}
+
+// The side bar: the whole computer, then home and its desktop folder as the platform's standard
+// locations give them, each name in full; this home has no documents folder, so none is offered.
+void ChooserTest::realChooserOffersTheUsualPlaces()
+{
+    FormWithRealChooser f;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        WhenShown chooser(QStringLiteral("saveFileChooser"), [&](QWidget& window) {
+            const QString home = Home().path();
+            QCOMPARE(static_cast<QFileDialog&>(window).sidebarUrls(),
+                     (QList<QUrl>{QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(home),
+                                  QUrl::fromLocalFile(home + QStringLiteral("/Desktop"))}));
+            // Each place reads in full: the side bar needs no sideways scrolling.
+            auto* sideBar = window.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+            QVERIFY(sideBar != nullptr);
+            QCOMPARE(sideBar->horizontalScrollBar()->maximum(), 0);
+            Press(Qt::Key_Escape);
+        });
+        QTest::mouseClick(BrowseButton(form), Qt::LeftButton);
+        QVERIFY(chooser.Ran());
+        Press(Qt::Key_Escape);
+    });
 }
 
 QTEST_MAIN(ChooserTest)

@@ -1,7 +1,8 @@
 // What a field holds is what the file gets: text pasted through the real clipboard into the
 // form, the form confirmed with Enter, the file written by the real writer and read back. A
 // single-line field keeps an insertion up to its first line break or NUL, whichever way it came
-// in; the entry limit keeps whole characters and beeps when it turns text away.
+// in; the entry limit keeps whole characters and beeps when it turns text away. A local file
+// dropped on FILE NAME gives its path, as the chooser would.
 
 #include "FieldEdit.h"
 #include "MapTemplate.h"
@@ -60,6 +61,21 @@ ui::FieldEdit* FieldEditNamed(QWidget& form, const QString& objectName)
     return form.findChild<ui::FieldEdit*>(objectName);
 }
 
+// Drags data onto the widget near its left end and drops it there, as a file manager would,
+// offering the given actions; returns the action taken, or IgnoreAction when it was refused.
+Qt::DropAction Drop(QWidget* target, const QMimeData& data,
+                    Qt::DropActions offered = Qt::CopyAction)
+{
+    const QPoint at(2, 2);
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
 } // namespace
 
 class FieldInputTest final : public QObject
@@ -74,6 +90,10 @@ private slots:
     void everyWayInKeepsTheFirstLine();
     void refusedKeystrokeBeeps();
     void chosenPathWithALineBreakIsNoChoice();
+    void droppedFile_data();
+    void droppedFile();
+    void droppedFileIsNeverMoved_data();
+    void droppedFileIsNeverMoved();
     void upAndDownMoveTheCaret_data();
     void upAndDownMoveTheCaret();
 };
@@ -114,6 +134,11 @@ void FieldInputTest::pastedTextReachesTheFile_data()
         << QByteArray("abcdefghijklmnop") << 1;
     QTest::newRow("LEVEL, trailing LF") << "levelEdit" << 3 << "" << -1 << "4\n" << "4" << QByteArray("4") << 0;
     QTest::newRow("LEVEL, TAB stays") << "levelEdit" << 3 << "" << -1 << "\t4" << "\t4" << QByteArray("4") << 0;
+    // Only CR, LF and NUL end a line; every other control or separator reaches the file as is.
+    const QString others = QString("\t\v\f") + QChar(0x85) + QChar(0x2028) + QChar(0x2029) + "\x1b";
+    QTest::newRow("NAME, TAB, VT, FF, NEL, LS, PS and ESC stay")
+        << "nameEdit" << 1 << "" << -1 << others << others
+        << QByteArray("\t\v\f\xC2\x85\xE2\x80\xA8\xE2\x80\xA9\x1b") << 0;
     // clang-format on
 }
 
@@ -226,13 +251,7 @@ void FieldInputTest::everyWayInKeepsTheFirstLine()
         } else if (way == QLatin1String("drop")) {
             QMimeData data;
             data.setText(text);
-            const QPoint at(2, 2);
-            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(edit, &enter);
-            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(edit, &move);
-            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(edit, &drop);
+            Drop(edit, data);
         } else if (way == QLatin1String("input method")) {
             QInputMethodEvent commit;
             commit.setCommitString(text);
@@ -280,6 +299,112 @@ void FieldInputTest::chosenPathWithALineBreakIsNoChoice()
         Press(Qt::Key_Escape);
     });
     QCOMPARE(static_cast<int>(f.chooser.calls.size()), 1);
+}
+
+void FieldInputTest::droppedFile_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("uriList"); // the drop's text/uri-list; FOLDER is the folder's URL
+    QTest::addColumn<QString>("text");    // its text/plain, if any
+    QTest::addColumn<QString>("holds");   // the field afterwards; FOLDER is the folder's path
+
+    const QString kept = QStringLiteral("old.txt");
+    const QString longName(260, QLatin1Char('p'));
+    // clang-format off
+    QTest::newRow("file, decoded, replaces the text") << "fileNameEdit" << "FOLDER/drop%20me.txt" << "" << "FOLDER/drop me.txt";
+    QTest::newRow("file with its text too") << "fileNameEdit" << "FOLDER/a%C3%A9.txt" << "FOLDER/a%C3%A9.txt" << "FOLDER/a" + kTwoByteLetter + ".txt";
+    QTest::newRow("file on localhost") << "fileNameEdit" << "file://localhostPATH/b.txt" << "" << "FOLDER/b.txt";
+    QTest::newRow("line break in the name") << "fileNameEdit" << "FOLDER/a%0Ab.txt" << "" << kept;
+    QTest::newRow("path over 259 bytes") << "fileNameEdit" << "FOLDER/" + longName << "" << kept;
+    QTest::newRow("two files") << "fileNameEdit" << "FOLDER/a.txt\r\nFOLDER/b.txt" << "" << kept;
+    QTest::newRow("file on another host") << "fileNameEdit" << "file://server/maps/a.txt" << "" << kept;
+    QTest::newRow("web address with its text") << "fileNameEdit" << "https://example.invalid/a.txt"
+        << "https://example.invalid/a.txt" << "https://example.invalid/a.txtold.txt";
+    QTest::newRow("NAME takes a file's text as text") << "nameEdit" << "FOLDER/a.txt" << "x.txt" << "x.txtold.txt";
+    // clang-format on
+}
+
+// The drop a file manager makes: the file's address as text/uri-list ("file:///...%20..."),
+// often its text beside it. FILE NAME takes the decoded path of one local file, under the rule
+// of a chosen path; anything else is text, inserted where it is dropped.
+void FieldInputTest::droppedFile()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, uriList);
+    QFETCH(QString, text);
+    QFETCH(QString, holds);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = QDir(dir.path()).canonicalPath();
+    const auto expand = [&folder](QString pattern) {
+        pattern.replace(QLatin1String("PATH"),
+                        QString::fromLatin1(QUrl::toPercentEncoding(folder, "/")));
+        return pattern.replace(QLatin1String("FOLDER"),
+                               QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded));
+    };
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), expand(uriList).toUtf8() + "\r\n");
+    if (!text.isEmpty())
+        data.setText(expand(text));
+    const QString expected = QString(holds).replace(QLatin1String("FOLDER"), folder);
+    const bool fileName = field == QLatin1String("fileNameEdit");
+
+    FormWithFakes f;
+    const int result = RunForm(f.form, [&](ui::CMapDlg& form) {
+        QLineEdit* edit = Field(form, field.toLatin1().constData());
+        TypeInto(edit, QStringLiteral("old.txt"));
+        edit->setCursorPosition(0);
+        Drop(edit, data);
+        QCOMPARE(edit->text(), expected);
+        Press(fileName ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    if (!fileName || !expected.startsWith(folder))
+        return;
+    // The dropped file's path is the file written, also where the address had to be decoded.
+    QCOMPARE(result, kIdOk);
+    QCOMPARE(WriteMapTemplate(f.form.Settings(), f.messages), WriteStatus::Written);
+    QCOMPARE(ReadFile(expected), FileOf(DefaultHeader()));
+    QVERIFY(f.messages.shown.empty());
+}
+
+void FieldInputTest::droppedFileIsNeverMoved_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<Qt::DropAction>("taken");
+    QTest::addColumn<QString>("holds");
+
+    const Qt::DropActions moveOrCopy = Qt::MoveAction | Qt::CopyAction;
+    const Qt::DropActions moveOnly = Qt::MoveAction;
+    // clang-format off
+    QTest::newRow("FILE NAME, move or copy") << "fileNameEdit" << moveOrCopy << Qt::CopyAction << "/maps/plan.txt";
+    QTest::newRow("FILE NAME, move only") << "fileNameEdit" << moveOnly << Qt::IgnoreAction << "old.txt";
+    QTest::newRow("LIMIT, move or copy") << "limitEdit" << moveOrCopy << Qt::CopyAction << "file:///maps/plan.txtold.txt";
+    QTest::newRow("LIMIT, move only") << "limitEdit" << moveOnly << Qt::IgnoreAction << "old.txt";
+    // clang-format on
+}
+
+// A file manager removes a file whose drop reports a move. A field takes a local file only as a
+// copy, FILE NAME its path and any other field its address as text, and refuses a drop that can
+// only move it.
+void FieldInputTest::droppedFileIsNeverMoved()
+{
+    QFETCH(QString, field);
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(Qt::DropAction, taken);
+    QFETCH(QString, holds);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/maps/plan.txt"))});
+    data.setText(QStringLiteral("file:///maps/plan.txt"));
+    FormWithFakes f;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        QLineEdit* edit = Field(form, field.toLatin1().constData());
+        TypeInto(edit, QStringLiteral("old.txt"));
+        edit->setCursorPosition(0);
+        QCOMPARE(Drop(edit, data, offered), taken);
+        QCOMPARE(edit->text(), holds);
+        Press(Qt::Key_Escape);
+    });
 }
 
 void FieldInputTest::upAndDownMoveTheCaret_data()

@@ -1,5 +1,6 @@
 // The form as it opens: the record's defaults in the fields, the focus on FILE NAME, centred on
-// the screen's work area, and its frame: title, fixed size, buttons and icon.
+// the screen's work area, and its frame: title, fixed size, buttons and icon; what each field
+// tells about what it accepts, aloud and as its tooltip.
 
 #include "FormGeometry.h"
 #include "UiTestSupport.h"
@@ -24,6 +25,8 @@ private slots:
     void hasFixedFrameTitleAndIcon();
     void labelsNameTheirFields_data();
     void labelsNameTheirFields();
+    void fileNameToolTipShowsACutPathWhole_data();
+    void fileNameToolTipShowsACutPathWhole();
     void browseIsReadAsAWord();
 };
 
@@ -139,7 +142,7 @@ void FormOpeningTest::labelsNameTheirFields_data()
 }
 
 // Each label stands on its field's row and names it, on screen and for assistive technology,
-// which also hears what the field accepts.
+// which also hears what the field accepts; the pointer shows the same text as the tooltip.
 void FormOpeningTest::labelsNameTheirFields()
 {
     QFETCH(QString, field);
@@ -161,9 +164,54 @@ void FormOpeningTest::labelsNameTheirFields()
         QVERIFY(accessible != nullptr);
         QCOMPARE(accessible->text(QAccessible::Name), text);
         QCOMPARE(accessible->text(QAccessible::Description), description);
+        QCOMPARE(edit->toolTip(), description);
         const auto labelledBy = accessible->relations(QAccessible::Label);
         QCOMPARE(labelledBy.size(), 1);
         QCOMPARE(labelledBy.first().first->object(), caption);
+        Press(Qt::Key_Escape);
+    });
+}
+
+void FormOpeningTest::fileNameToolTipShowsACutPathWhole_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("chosen"); // given by the chooser rather than typed
+    QTest::addColumn<bool>("whole");  // the tooltip is the path rather than what the field takes
+
+    const QString longPath =
+        QStringLiteral("/home/user/maps/courses/this year/spring/plan of the first course.txt");
+    // clang-format off
+    QTest::newRow("empty") << "" << false << false;
+    QTest::newRow("short path") << "a.txt" << false << false;
+    QTest::newRow("long path typed") << longPath << false << true;
+    QTest::newRow("long path chosen") << longPath << true << true;
+    // clang-format on
+}
+
+// FILE NAME shows the end of a long path only; its tooltip then holds the whole path, and what
+// it accepts again once the text fits. Assistive technology hears what it accepts either way.
+void FormOpeningTest::fileNameToolTipShowsACutPathWhole()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, chosen);
+    QFETCH(bool, whole);
+    FormWithFakes f;
+    if (chosen)
+        f.chooser.answer = typed;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        QLineEdit* fileName = Field(form, "fileNameEdit");
+        if (chosen)
+            QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("browseButton")),
+                              Qt::LeftButton);
+        else
+            TypeInto(fileName, typed);
+        QCOMPARE(fileName->text(), typed);
+        const QString accepts = QStringLiteral("path of the file to write");
+        QCOMPARE(fileName->toolTip(), whole ? typed : accepts);
+        QCOMPARE(QAccessible::queryAccessibleInterface(fileName)->text(QAccessible::Description),
+                 accepts);
+        TypeInto(fileName, QStringLiteral("b.txt"));
+        QCOMPARE(fileName->toolTip(), accepts);
         Press(Qt::Key_Escape);
     });
 }

@@ -5,6 +5,7 @@
 #include "MapApp.h"
 #include "AppRun.h"
 #include "MapDlg.h"
+#include "ProgramIcon.h"
 #include "QtMessageBoxPresenter.h"
 #include "UiTestSupport.h"
 
@@ -124,6 +125,7 @@ private slots:
     void cancelWritesNothing();
     void fileThatCannotBeOpened();
     void realMessageBox();
+    void realMessageBoxAfterTheForm();
 };
 
 void MapAppTest::programNameAndHelpFile_data()
@@ -287,11 +289,13 @@ void MapAppTest::fileThatCannotBeOpened()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("missing/plan.txt"));
     AppWithFakes a;
+    a.boxes.whileOpen = [&] { a.app.OnHelp(); }; // F1 in the box, after the form has gone
     const int status = RunApp(a.app, [&](ui::CMapDlg& form) {
         TypeInto(Field(form, "fileNameEdit"), path);
         Press(Qt::Key_Return);
     });
     QCOMPARE(status, kExitWriteFailed);
+    QVERIFY2(a.viewer.requests.empty(), "help opened after the form had gone");
     QCOMPARE(a.boxes.shown.size(), std::size_t{1});
     const RecordingPresenter::Shown& box = a.boxes.shown[0];
     QCOMPARE(box.text, QStringLiteral("File cannot Open!"));
@@ -344,6 +348,33 @@ void MapAppTest::realMessageBox()
         Press(Qt::Key_Escape);
     });
     QCOMPARE(status, kExitNotWritten);
+}
+
+void MapAppTest::realMessageBoxAfterTheForm()
+{
+    QTemporaryDir folder;
+    ui::QtMessageBoxPresenter boxes;
+    RecordingHelpViewer viewer;
+    ScriptedFileChooser chooser;
+    CMapApp app(kExecutable, {boxes, viewer, chooser});
+    const QImage programIcon = ui::LoadProgramIcon().pixmap(32).toImage();
+
+    const WhenShown shown(QStringLiteral("messageBox"), [&](QWidget& window) {
+        auto& box = static_cast<QMessageBox&>(window);
+        QCOMPARE(box.text(), QStringLiteral("File cannot Open!"));
+        QVERIFY(box.parentWidget() == nullptr);
+        // No owner to take an icon from: the box carries the program's own.
+        QCOMPARE(box.windowIcon().pixmap(32).toImage(), programIcon);
+        Press(Qt::Key_F1);
+        QVERIFY2(viewer.requests.empty(), "F1 opened help after the form had gone");
+        QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    const int status = RunApp(app, [&](ui::CMapDlg& form) {
+        TypeInto(Field(form, "fileNameEdit"), folder.filePath(QStringLiteral("missing/plan.txt")));
+        Press(Qt::Key_Return);
+    });
+    QVERIFY(shown.Ran());
+    QCOMPARE(status, kExitWriteFailed);
 }
 
 QTEST_MAIN(MapAppTest)

@@ -1,0 +1,216 @@
+#include "HelpPages.h"
+
+#include "AccessibleText.h"
+#include "AppRun.h"
+#include "DataExchange.h"
+#include "FormTemplate.h"
+#include "HelpStrings.h"
+#include "MapSettings.h"
+#include "MessageBox.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+
+namespace tovel {
+namespace {
+
+constexpr std::string_view kTopicLinkScheme = "topic:";
+
+std::string_view Trimmed(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// "0x3F112" (either case) as a number; nothing for anything else, or a number beyond 32 bits.
+std::optional<unsigned> ParseTopic(std::string_view text)
+{
+    if (text.size() < 3 || text.size() > 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
+        return std::nullopt;
+    unsigned value = 0;
+    for (const char c : text.substr(2)) {
+        if (std::isxdigit(static_cast<unsigned char>(c)) == 0)
+            return std::nullopt;
+        const int digit = std::isdigit(static_cast<unsigned char>(c)) != 0
+                              ? c - '0'
+                              : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+        value = value * 16 + static_cast<unsigned>(digit);
+    }
+    return value;
+}
+
+// The content of a line "<!-- WORDS -->", without the comment marks; nothing for other lines.
+std::optional<std::string_view> CommentLine(std::string_view line)
+{
+    line = Trimmed(line);
+    constexpr std::string_view kOpen = "<!--";
+    constexpr std::string_view kClose = "-->";
+    if (line.size() < kOpen.size() + kClose.size() || line.substr(0, kOpen.size()) != kOpen ||
+        line.substr(line.size() - kClose.size()) != kClose)
+        return std::nullopt;
+    return Trimmed(line.substr(kOpen.size(), line.size() - kOpen.size() - kClose.size()));
+}
+
+// The topic a line starts, if it is a topic line.
+std::optional<unsigned> TopicLine(std::string_view line)
+{
+    const std::optional<std::string_view> comment = CommentLine(line);
+    constexpr std::string_view kWord = "topic";
+    if (!comment || comment->substr(0, kWord.size()) != kWord || comment->size() == kWord.size() ||
+        (*comment)[kWord.size()] != ' ')
+        return std::nullopt;
+    return ParseTopic(Trimmed(comment->substr(kWord.size())));
+}
+
+bool IsFieldsLine(std::string_view line)
+{
+    const std::optional<std::string_view> comment = CommentLine(line);
+    return comment && *comment == "fields";
+}
+
+// Calls each(line, topic-it-starts) for every line of text, the line without its LF.
+template <typename Each> void ForEachLine(std::string_view text, Each each)
+{
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        each(line, TopicLine(line));
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+// A text as one Markdown table cell: characters with a meaning there are escaped.
+std::string Cell(std::string_view text)
+{
+    std::string cell;
+    for (const char c : text) {
+        if (std::string_view("\\`*_{}[]<>()#+-.!|").find(c) != std::string_view::npos)
+            cell += '\\';
+        cell += c;
+    }
+    return cell;
+}
+
+// The texts the form opens with: the loading exchange's, recorded instead of shown.
+class DefaultTexts final : public IExchangeFields, public IMessageRoutine
+{
+public:
+    DefaultTexts()
+    {
+        CMapSettings defaults;
+        UpdateData(*this, *this, false,
+                   [&defaults](CDataExchange& dx) { ExchangeMapSettings(dx, defaults); });
+    }
+
+    const std::string& Of(int fieldId) const { return m_texts[form::FieldIndex(fieldId)]; }
+
+private:
+    std::string FieldText(int fieldId) const override { return Of(fieldId); }
+    void SetFieldText(int fieldId, const std::string& text) override
+    {
+        m_texts[form::FieldIndex(fieldId)] = text;
+    }
+    void SetFieldEntryLimit(int, int) override {}
+    void FocusFieldSelectAll(int) override {}
+    int DoMessageBox(std::string_view, unsigned, unsigned) override { return kIdOk; }
+
+    std::array<std::string, form::kFields.size() + 1> m_texts; // the last for an unknown id
+};
+
+std::string FileNote(const platform::SmallFileResult& helpFile, std::string_view path,
+                     std::size_t maxBytes)
+{
+    switch (helpFile.status) {
+    case platform::SmallFileStatus::Read:
+        return FillMessage(strings::kHelpFromFile, path);
+    case platform::SmallFileStatus::Missing:
+        return FillMessage(strings::kHelpFileMissing, path);
+    case platform::SmallFileStatus::NotRegularFile:
+        return FillMessage(strings::kHelpFileNotRegular, path);
+    case platform::SmallFileStatus::TooLarge:
+        return FillMessage(strings::kHelpFileTooLarge, path, std::to_string(maxBytes));
+    case platform::SmallFileStatus::Unreadable:
+        return FillMessage(strings::kHelpFileUnreadable, path, helpFile.systemText);
+    }
+    return {};
+}
+
+} // namespace
+
+std::string TopicName(unsigned topic)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%05X", topic);
+    return text;
+}
+
+std::optional<unsigned> TopicOfLink(std::string_view link)
+{
+    if (link.substr(0, kTopicLinkScheme.size()) != kTopicLinkScheme)
+        return std::nullopt;
+    return ParseTopic(link.substr(kTopicLinkScheme.size()));
+}
+
+std::optional<std::string> FindHelpPage(std::string_view helpText, unsigned topic)
+{
+    bool anyTopicLine = false;
+    ForEachLine(helpText, [&](std::string_view, std::optional<unsigned> starts) {
+        anyTopicLine = anyTopicLine || starts.has_value();
+    });
+    bool inPage = !anyTopicLine;
+    bool found = !anyTopicLine;
+    std::string page;
+    ForEachLine(helpText, [&](std::string_view line, std::optional<unsigned> starts) {
+        if (starts) {
+            inPage = *starts == topic;
+            found = found || inPage;
+        } else if (inPage) {
+            page += IsFieldsLine(line) ? FieldTable() : std::string(line) + '\n';
+        }
+    });
+    if (!found)
+        return std::nullopt;
+    return page;
+}
+
+std::string FieldTable()
+{
+    const DefaultTexts defaults;
+    std::string table = "\n" + std::string(strings::kHelpFieldColumns) + "\n|---|---|---|\n";
+    for (const form::FieldTemplate& field : form::kFields) {
+        const std::string& value = defaults.Of(field.id);
+        table += "| " + Cell(field.label) + " | " + Cell(AccessibleDescription(field)) + " | " +
+                 (value.empty() ? std::string(strings::kHelpEmptyDefault) : Cell(value)) + " |\n";
+    }
+    return table + "\n";
+}
+
+HelpPage ChooseHelpPage(const platform::SmallFileResult& helpFile, std::string_view helpFilePath,
+                        std::size_t maxHelpFileBytes, std::string_view builtInPages, unsigned topic)
+{
+    HelpPage page;
+    page.note = FileNote(helpFile, helpFilePath, maxHelpFileBytes);
+    if (helpFile.status == platform::SmallFileStatus::Read) {
+        if (std::optional<std::string> fromFile = FindHelpPage(helpFile.text, topic)) {
+            page.markdown = std::move(*fromFile);
+            return page;
+        }
+        page.note = FillMessage(strings::kHelpFileLacksTopic, helpFilePath, TopicName(topic));
+    }
+    if (std::optional<std::string> builtIn = FindHelpPage(builtInPages, topic)) {
+        page.markdown = std::move(*builtIn);
+        return page;
+    }
+    page.note += ' ' + FillMessage(strings::kHelpUnknownTopic, TopicName(topic));
+    page.markdown = FindHelpPage(builtInPages, kFormHelpTopic).value_or(std::string());
+    return page;
+}
+
+} // namespace tovel

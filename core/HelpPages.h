@@ -1,0 +1,45 @@
+#pragma once
+// The help pages: the format of the help file and of the built-in pages, the page shown for a
+// topic, and the line that says where it comes from.
+//
+// Format: Markdown in UTF-8. A line "<!-- topic 0x20066 -->" starts the page of that topic
+// (the number in hexadecimal), which runs up to the next such line; a text without any topic
+// line is one page for every topic. A line "<!-- fields -->" stands for the table of the form's
+// fields (label, what it accepts, default), made from the field table so that no range is
+// written twice. A link to "topic:0x3F112" leads to that topic's page.
+
+#include "platform/SmallRegularFile.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovel {
+
+// "0x20066": a topic number as the pages and the user see it.
+std::string TopicName(unsigned topic);
+
+// The topic a link leads to ("topic:0x3F112"), or nothing for any other link.
+std::optional<unsigned> TopicOfLink(std::string_view link);
+
+// The page of a topic in a help text, with its fields line expanded; nothing when the text
+// has topic lines but none for this topic.
+std::optional<std::string> FindHelpPage(std::string_view helpText, unsigned topic);
+
+// The form's fields as a Markdown table: label, what it accepts, the default it opens with.
+std::string FieldTable();
+
+struct HelpPage
+{
+    std::string markdown;
+    std::string note; // one quiet line: where the page comes from, or why not from the file
+};
+
+// The page for a topic: from the help file where it was read and has that topic, else from
+// the built-in pages; a topic that neither knows gets the form's page. The note names the
+// file looked for and, where it was not used, says why.
+HelpPage ChooseHelpPage(const platform::SmallFileResult& helpFile, std::string_view helpFilePath,
+                        std::size_t maxHelpFileBytes, std::string_view builtInPages,
+                        unsigned topic);
+
+} // namespace tovel

@@ -1,0 +1,33 @@
+#pragma once
+// Reading a small regular file whole (the help file), with the reason when it is refused. One
+// implementation per system, beside the other system calls (PlatformPosix.cpp,
+// PlatformWin32.cpp).
+
+#include <cstddef>
+#include <string>
+
+namespace tovel::platform {
+
+// Why a file was not read, told apart so that the user hears the true reason.
+enum class SmallFileStatus
+{
+    Read,
+    Missing,        // no such file (a dangling link included)
+    NotRegularFile, // a folder, a FIFO, a device, a socket
+    TooLarge,       // more than the allowed bytes, also when it grew while being read
+    Unreadable,     // there, but the system refused to open or read it
+};
+
+struct SmallFileResult
+{
+    SmallFileStatus status = SmallFileStatus::Missing;
+    std::string text;       // the whole file, for SmallFileStatus::Read
+    std::string systemText; // the system's own reason, for SmallFileStatus::Unreadable
+};
+
+// Reads a whole regular file of at most maxBytes. Opening never waits (a FIFO or a device that
+// replaces the file after the look opens at once and is then refused), and anything that is
+// not a regular file, or is larger than maxBytes, is refused without being read.
+SmallFileResult ReadSmallRegularFile(const std::string& name, std::size_t maxBytes);
+
+} // namespace tovel::platform

@@ -1,0 +1,31 @@
+#pragma once
+// The help window's short texts: the one line that says where its pages come from, and the
+// title of its window. The pages themselves are the resource help/pages.md.
+
+#include <string_view>
+
+namespace tovel::strings {
+
+inline constexpr std::string_view kHelpWindowTitle = "tovel Help";
+
+// Where the page shown comes from; "%1" is the help file's path.
+inline constexpr std::string_view kHelpFromFile = "Help from %1.";
+inline constexpr std::string_view kHelpFileMissing =
+    "No help file at %1; these are the built-in pages.";
+inline constexpr std::string_view kHelpFileNotRegular =
+    "The help file %1 is not used: it is not a regular file. These are the built-in pages.";
+inline constexpr std::string_view kHelpFileTooLarge =
+    "The help file %1 is not used: it is larger than %2 bytes. These are the built-in pages.";
+inline constexpr std::string_view kHelpFileUnreadable =
+    "The help file %1 cannot be read (%2). These are the built-in pages.";
+// "%2" is the topic number, as in "0x3F112".
+inline constexpr std::string_view kHelpFileLacksTopic =
+    "The help file %1 has no page for topic %2; this is the built-in page.";
+inline constexpr std::string_view kHelpUnknownTopic =
+    "There is no help page for topic %1; this is the form's page.";
+
+// The form's field table in the help pages.
+inline constexpr std::string_view kHelpFieldColumns = "| Field | Accepts | Default |";
+inline constexpr std::string_view kHelpEmptyDefault = "(empty)";
+
+} // namespace tovel::strings

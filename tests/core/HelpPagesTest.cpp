@@ -1,0 +1,230 @@
+// The help pages: which page and which note a topic gets from the help file or the built-in
+// pages, the help file's format, the built-in pages themselves (every field with its range,
+// every link leads somewhere), and how the help file is read and why it is refused.
+
+#include "HelpPages.h"
+#include "AccessibleText.h"
+#include "AppRun.h"
+#include "FormTemplate.h"
+#include "TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace tovel {
+namespace {
+
+using platform::SmallFileResult;
+using platform::SmallFileStatus;
+
+constexpr std::size_t kLimit = 1024;
+const std::string kPath = "/opt/x/tovel.HLP";
+
+std::string BuiltInPages()
+{
+    std::ifstream file(TOVEL_HELP_PAGES, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The page's first line: its title.
+std::string TitleOf(const std::string& markdown)
+{
+    return markdown.substr(0, markdown.find('\n'));
+}
+
+// A help file of a maintainer's: a page for the form only, with the field table in it.
+const std::string kFileWithFormPage = "Before any topic line: belongs to no page.\n"
+                                      "<!-- topic 0x20066 -->\n# From the file\n<!-- fields -->\n";
+
+struct ChoiceCase
+{
+    const char* name;
+    SmallFileResult file;
+    unsigned topic;
+    std::string title;
+    std::string note;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HelpPageChoice : public ::testing::TestWithParam<ChoiceCase>
+{
+};
+
+TEST_P(HelpPageChoice, PageAndNote)
+{
+    const ChoiceCase& c = GetParam();
+    const HelpPage page = ChooseHelpPage(c.file, kPath, kLimit, BuiltInPages(), c.topic);
+    EXPECT_EQ(TitleOf(page.markdown), c.title);
+    EXPECT_EQ(page.note, c.note);
+}
+
+const SmallFileResult kMissing{SmallFileStatus::Missing, {}, {}};
+const std::string kMissingNote = "No help file at /opt/x/tovel.HLP; these are the built-in pages.";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Topics, HelpPageChoice, ::testing::Values(
+    ChoiceCase{"form", kMissing, 0x20066, "# Making a map template", kMissingNote},
+    ChoiceCase{"integer text message", kMissing, 0x3F110, "# Not a whole number", kMissingNote},
+    ChoiceCase{"range message", kMissing, 0x3F112, "# A number out of range", kMissingNote},
+    ChoiceCase{"length message", kMissing, 0x3F114, "# A text too long", kMissingNote},
+    ChoiceCase{"help failure message", kMissing, 0x3F107, "# Help could not open", kMissingNote},
+    ChoiceCase{"unknown topic: the form's page", kMissing, 0x3F999, "# Making a map template",
+               kMissingNote + " There is no help page for topic 0x3F999; this is the form's page."}));
+
+INSTANTIATE_TEST_SUITE_P(HelpFile, HelpPageChoice, ::testing::Values(
+    ChoiceCase{"its page", {SmallFileStatus::Read, kFileWithFormPage, {}}, 0x20066,
+               "# From the file", "Help from /opt/x/tovel.HLP."},
+    ChoiceCase{"a topic it lacks", {SmallFileStatus::Read, kFileWithFormPage, {}}, 0x3F112,
+               "# A number out of range",
+               "The help file /opt/x/tovel.HLP has no page for topic 0x3F112; this is the built-in page."},
+    ChoiceCase{"no topic lines: one page for all", {SmallFileStatus::Read, "# Plain\ntext\n", {}},
+               0x3F110, "# Plain", "Help from /opt/x/tovel.HLP."},
+    ChoiceCase{"not a regular file", {SmallFileStatus::NotRegularFile, {}, {}}, 0x20066,
+               "# Making a map template",
+               "The help file /opt/x/tovel.HLP is not used: it is not a regular file. These are the built-in pages."},
+    ChoiceCase{"too large", {SmallFileStatus::TooLarge, {}, {}}, 0x20066, "# Making a map template",
+               "The help file /opt/x/tovel.HLP is not used: it is larger than 1024 bytes. These are the built-in pages."},
+    ChoiceCase{"unreadable", {SmallFileStatus::Unreadable, {}, "Permission denied"}, 0x20066,
+               "# Making a map template",
+               "The help file /opt/x/tovel.HLP cannot be read (Permission denied). These are the built-in pages."}));
+// clang-format on
+
+TEST(HelpPageFormat, TopicLinesAndFieldsLine)
+{
+    const std::string text = "<!-- topic 0x20066 -->\nform\n"
+                             "  <!--   topic   0x3f112   -->  \r\nrange\r\n"
+                             "<!-- topic 3F114 -->\nwithout 0x: not a topic line\n"
+                             "<!-- fields -->\n";
+    EXPECT_EQ(FindHelpPage(text, 0x20066), "form\n");
+    EXPECT_EQ(FindHelpPage(text, 0x3F112),
+              "range\r\n<!-- topic 3F114 -->\nwithout 0x: not a topic line\n" + FieldTable());
+    EXPECT_EQ(FindHelpPage(text, 0x3F110), std::nullopt);
+}
+
+TEST(HelpPageFormat, Links)
+{
+    EXPECT_EQ(TopicOfLink("topic:0x3F112"), 0x3F112u);
+    EXPECT_EQ(TopicOfLink("topic:0x20066"), kFormHelpTopic);
+    EXPECT_EQ(TopicOfLink("topic:0X3f112"), 0x3F112u);
+    EXPECT_EQ(TopicOfLink("topic:3F112"), std::nullopt);
+    EXPECT_EQ(TopicOfLink("topic:0x"), std::nullopt);
+    EXPECT_EQ(TopicOfLink("topic:0x123456789"), std::nullopt);
+    EXPECT_EQ(TopicOfLink("https://example.invalid/"), std::nullopt);
+    EXPECT_EQ(TopicName(0x20066), "0x20066");
+}
+
+// The ranges reach the pages from the field table, so that no number is written twice.
+TEST(BuiltInHelpPages, FormPageNamesEveryFieldWithWhatItAccepts)
+{
+    const std::optional<std::string> page = FindHelpPage(BuiltInPages(), kFormHelpTopic);
+    ASSERT_TRUE(page);
+    for (const form::FieldTemplate& field : form::kFields) {
+        const std::regex row("\\| " + std::string(field.label) + " \\| " +
+                             AccessibleDescription(field) + " \\| [^|\n]+ \\|\n");
+        EXPECT_TRUE(std::regex_search(*page, row)) << field.label << " has no row";
+    }
+    EXPECT_NE(page->find("| LEVEL | whole number from 1 to 5 | 3 |"), std::string::npos);
+    EXPECT_NE(page->find("| FILE NAME | path of the file to write | (empty) |"), std::string::npos);
+}
+
+TEST(BuiltInHelpPages, EveryLinkLeadsToAPage)
+{
+    const std::string pages = BuiltInPages();
+    const std::regex link("\\]\\(([^)]*)\\)");
+    int links = 0;
+    for (auto it = std::sregex_iterator(pages.begin(), pages.end(), link);
+         it != std::sregex_iterator(); ++it, ++links) {
+        const std::optional<unsigned> topic = TopicOfLink((*it)[1].str());
+        ASSERT_TRUE(topic) << (*it)[1] << " is not a topic link";
+        EXPECT_TRUE(FindHelpPage(pages, *topic)) << (*it)[1] << " leads to no page";
+    }
+    EXPECT_GE(links, 5);
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading the help file
+
+struct ReadCase
+{
+    const char* kind;
+    SmallFileStatus status;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out)
+{
+    *out << c.kind;
+}
+
+class HelpFileRead : public ::testing::TestWithParam<ReadCase>
+{
+protected:
+    test::TemporaryDirectory dir;
+};
+
+// Makes the kind of file the case names at path; returns what a read must give as text.
+std::string Make(const std::string& kind, const std::string& path)
+{
+    const auto write = [&path](const std::string& content) {
+        std::ofstream(path, std::ios::binary) << content;
+        return content;
+    };
+    if (kind == "text")
+        return write("<!-- topic 0x20066 -->\n# Form\n");
+    if (kind == "empty")
+        return write("");
+    if (kind == "largest")
+        return write(std::string(kLimit, 'h'));
+    if (kind == "one byte too large")
+        write(std::string(kLimit + 1, 'h'));
+    else if (kind == "FIFO") // opening it without O_NONBLOCK would wait for a writer
+        ::mkfifo(path.c_str(), 0600);
+    else if (kind == "link to an endless device")
+        std::filesystem::create_symlink("/dev/zero", path);
+    else if (kind == "folder")
+        std::filesystem::create_directory(path);
+    else if (kind == "dangling link")
+        std::filesystem::create_symlink(path + ".gone", path);
+    else if (kind == "link loop") // refused by the system, also for the superuser
+        std::filesystem::create_symlink(path, path);
+    return {};
+}
+
+TEST_P(HelpFileRead, StatusAndText)
+{
+    const ReadCase& c = GetParam();
+    const std::string path = dir / "tovel.HLP";
+    const std::string expected = Make(c.kind, path);
+    const SmallFileResult result = platform::ReadSmallRegularFile(path, kLimit);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.text, expected);
+    EXPECT_EQ(result.systemText.empty(), c.status != SmallFileStatus::Unreadable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HelpFileRead,
+    ::testing::Values(ReadCase{"text", SmallFileStatus::Read},
+                      ReadCase{"empty", SmallFileStatus::Read},
+                      ReadCase{"largest", SmallFileStatus::Read},
+                      ReadCase{"missing", SmallFileStatus::Missing},
+                      ReadCase{"dangling link", SmallFileStatus::Missing},
+                      ReadCase{"one byte too large", SmallFileStatus::TooLarge},
+                      ReadCase{"FIFO", SmallFileStatus::NotRegularFile},
+                      ReadCase{"link to an endless device", SmallFileStatus::NotRegularFile},
+                      ReadCase{"folder", SmallFileStatus::NotRegularFile},
+                      ReadCase{"link loop", SmallFileStatus::Unreadable}));
+
+} // namespace
+} // namespace tovel

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# SIGTERM, SIGINT and SIGHUP sent to the real program. While the form, a message box over it or
+# the chooser waits for the user, a signal ends the run as Cancel does: nothing is written, the
+# status is 128 and the signal's number, and the runtime folder the run made without
+# XDG_RUNTIME_DIR is gone. Sent between emptying the old file and writing it (the write held
+# back by strace), the signal waits until the file is closed: the file is complete and the
+# status 0, or, with the write failing, status 2 and no message for a user who has gone.
+#   form | box | chooser | writing | writing-fails
+# Usage: termination-signal.sh CASE PROGRAM
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+signal_case=$1
+program=$(realpath "$2")
+source "$here/program-session.sh"
+start_desktop
+
+export TMPDIR="$WORK/tmp"
+mkdir -p "$TMPDIR"
+listing() { (cd "$TMPDIR" && find . | sort); }
+before=$(listing)
+
+# Starts the program without XDG_RUNTIME_DIR, so that it makes its runtime folder in TMPDIR,
+# and waits for the form. A shell starts a background command with SIGINT ignored, and an
+# ignored signal stays ignored; the program gets it as a terminal's foreground job would.
+FORM=""
+start_without_runtime_folder() {
+    start_program env -u XDG_RUNTIME_DIR --default-signal=INT "$program"
+    FORM=$(wait_window tovel) || fail "the form did not appear"
+    PROGRAM_PID=$(xdotool getwindowpid "$FORM")
+}
+
+# Sends signal $1 to the program and checks that it ended with 128 + the signal's number and
+# left the temporary folder as it was. $2 says what was on screen.
+end_by_signal() {
+    local signal=$1 label=$2 status
+    kill -s "$signal" "$PROGRAM_PID"
+    status=$(wait_exit) || fail "$label: the program did not end on SIG$signal"
+    [ "$status" = $((128 + $(kill -l "$signal"))) ] ||
+        fail "$label: exit status $status on SIG$signal, expected $((128 + $(kill -l "$signal")))"
+    [ "$(listing)" = "$before" ] || fail "$label: the temporary folder changed: $(listing)"
+    echo "PASS: SIG$signal with the $label up ended the run with status $status, nothing left"
+}
+
+emptied() { [ -f "$TARGET" ] && [ ! -s "$TARGET" ]; }
+
+# Sends SIGTERM once the old file has been emptied, while its first write is held back.
+term_once_emptied() {
+    (wait_until 60 emptied && kill -TERM "$PROGRAM_PID") &
+    HELPER_PIDS+=("$!")
+}
+
+TARGET="$FILES/plan.txt"
+case "$signal_case" in
+    form)
+        for signal in TERM INT HUP; do
+            start_without_runtime_folder
+            end_by_signal "$signal" form
+        done
+        ;;
+    box)
+        # LEVEL (four tabs on) out of range: OK answers with a message box over the form.
+        start_without_runtime_folder
+        keys Tab Tab Tab Tab
+        type_text 9
+        keys Return
+        wait_until 10 other_window tovel "$FORM" >/dev/null || fail "no message box came up"
+        end_by_signal TERM "message box"
+        ;;
+    chooser)
+        start_without_runtime_folder
+        keys Tab space
+        wait_window "Save As" >/dev/null || fail "the chooser did not appear"
+        end_by_signal INT chooser
+        ;;
+    writing | writing-fails)
+        printf 'old content\n' >"$TARGET"
+        inject=write:delay_enter=3000000
+        [ "$signal_case" = writing ] || inject=write:error=ENOSPC:delay_enter=3000000
+        WRAP=(strace -f -qq -o /dev/null -P "$TARGET" -e trace=write -e "inject=$inject")
+        AFTER_FORM_APPEARS=term_once_emptied
+        run_program "$program" "$TARGET"
+        [ "$BOXES" = 0 ] || fail "$BOXES message boxes came up, expected none"
+        if [ "$signal_case" = writing ]; then
+            [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS, expected 0"
+            expected_content 30 30 | cmp -s - "$TARGET" || fail "the file is not complete"
+            echo "PASS: SIGTERM while writing waited; the file is complete, status 0"
+        else
+            [ "$EXIT_STATUS" = 2 ] || fail "exit status $EXIT_STATUS, expected 2"
+            emptied || fail "the file holds $(stat -c %s "$TARGET") bytes, expected none"
+            echo "PASS: SIGTERM while a failing write waited; status 2, no message"
+        fi
+        ;;
+    *)
+        fail "unknown case $signal_case"
+        ;;
+esac
