@@ -26,9 +26,9 @@ int main(int argc, char* argv[])
     // not even its own options (-platform, -style, ...) take effect.
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    tovel::ui::platform::NoDisplayExit noDisplayExit(qtArgv[0]);
+    tovel::ui::platform::StartFailureExit startFailureExit(qtArgv[0]);
     QApplication application(qtArgc, qtArgv);
-    noDisplayExit.Release();
+    startFailureExit.Release();
     // A signal ends the form as Cancel does, so the run still returns here and cleans up.
     tovel::ui::platform::EndRunOnTerminationSignal();
     // Lets the desktop match the windows (and on Wayland their icon) to the desktop entry.

@@ -8,8 +8,9 @@
 #include "FormTemplate.h"
 #include "LocalText.h"
 #include "ProgramIcon.h"
+#include "platform/ForeignDestroyWatch.h"
+#include "platform/FrameExtents.h"
 #include "platform/LaunchFeedback.h"
-#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #include "ModalWindow.h"
 
-#include "platform/WindowFrame.h"
+#include "platform/ForeignDestroyWatch.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,6 +1,6 @@
 // Measures one start of a program under X11: the time from launch until a top-level window with
-// the given title is mapped, and the program's peak resident memory. It then asks the window to
-// close, as the close box would, and reaps the program.
+// the given title is mapped (under a window manager, the frame around it), and the program's peak
+// resident memory. It then asks the window to close, as the close box would, and reaps the program.
 //
 //   tovel_startup_probe TITLE SETTLE-MS PROGRAM [ARGUMENTS...]
 //
@@ -158,6 +158,29 @@ private:
 
 } // namespace
 
+// The window titled title: window itself or, under a window manager, the client inside the
+// frame it maps (a window or two below it); XCB_WINDOW_NONE when none carries the title.
+xcb_window_t TitledWindow(xcb_connection_t* connection, xcb_window_t window,
+                          const std::string& title, xcb_atom_t netWmName, int depth = 2)
+{
+    if (WindowTitle(connection, window, netWmName) == title ||
+        WindowTitle(connection, window, XCB_ATOM_WM_NAME) == title)
+        return window;
+    const XcbReply<xcb_query_tree_reply_t> tree(
+        depth > 0 ? xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr)
+                  : nullptr);
+    if (!tree)
+        return XCB_WINDOW_NONE;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const xcb_window_t found =
+            TitledWindow(connection, children[i], title, netWmName, depth - 1);
+        if (found != XCB_WINDOW_NONE)
+            return found;
+    }
+    return XCB_WINDOW_NONE;
+}
+
 int main(int argc, char* argv[])
 {
     if (argc < 4) {
@@ -217,11 +240,11 @@ int main(int argc, char* argv[])
             const auto now = Clock::now();
             const xcb_window_t mapped =
                 reinterpret_cast<xcb_map_notify_event_t*>(event.get())->window;
-            if (WindowTitle(connection.get(), mapped, netWmName) == title ||
-                WindowTitle(connection.get(), mapped, XCB_ATOM_WM_NAME) == title) {
+            const xcb_window_t titled = TitledWindow(connection.get(), mapped, title, netWmName);
+            if (titled != XCB_WINDOW_NONE) {
                 visible = now;
                 cpuUntilVisible = CpuNanoseconds(child.Pid());
-                window = mapped;
+                window = titled;
                 break;
             }
         }

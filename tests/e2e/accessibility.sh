@@ -4,8 +4,13 @@
 # label and says what it accepts, OK is the default button, "Brows..." is read as "Browse", and
 # a failed check's message box is read with its text. Afterwards no process of the session is
 # left, neither bus nor registry.
+#   accessibility.sh PROGRAM            the session bus named by DBUS_SESSION_BUS_ADDRESS
+#   accessibility.sh PROGRAM autolaunch the session bus published only through the X display,
+#                                       as libdbus's autolaunch leaves it: the program starts
+#                                       with no bus address and must find that bus, not hide it
 source "$(dirname "$0")/../support/x-session.sh"
 program=$1
+bus_kind=${2:-named}
 checker="$(dirname "$0")/accessibility.py"
 CHECK_LEFTOVERS_AT_EXIT=no # the buses share the home folder; checked once they have gone
 start_desktop
@@ -22,31 +27,66 @@ stop_buses() {
 }
 
 # The session bus on a socket in the work folder, never the developer's own.
-dbus-daemon --session --nofork --nopidfile --address="unix:path=$WORK/session-bus" \
-    >"$WORK/dbus.log" 2>&1 &
+start_named_bus() {
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$WORK/session-bus" \
+        >"$WORK/dbus.log" 2>&1 &
+    HELPER_PIDS+=("$!")
+    wait_until 5 test -S "$WORK/session-bus" || fail "the session bus did not start"
+    BUS_ADDRESS="unix:path=$WORK/session-bus"
+}
+
+# The processes that carry the home folder given, one pid a line.
+processes_with_home() {
+    local environ pid
+    for environ in /proc/[0-9]*/environ; do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "HOME=$1" && echo "$pid"
+    done
+    return 0
+}
+
+# A bus as libdbus's autolaunch starts one: dbus-launch owns a selection on the X display that
+# names the bus, and the bus lives as long as the display. It keeps a note of the address in its
+# own home, not in the session's, which the program must leave as it found it.
+start_autolaunched_bus() {
+    local bus_home="$WORK/bus-home"
+    mkdir -p "$bus_home"
+    env HOME="$bus_home" dbus-launch --autolaunch="$(cat /etc/machine-id)" --sh-syntax \
+        >"$WORK/dbus-launch.out" 2>"$WORK/dbus.log" || fail "dbus-launch did not start a bus"
+    HELPER_PIDS+=($(processes_with_home "$bus_home"))
+    BUS_ADDRESS=$(sed -n "s/^DBUS_SESSION_BUS_ADDRESS='\(.*\)';\$/\1/p" "$WORK/dbus-launch.out")
+    [ -n "$BUS_ADDRESS" ] || fail "dbus-launch named no bus: $(cat "$WORK/dbus-launch.out")"
+    unset DBUS_SESSION_BUS_ADDRESS
+}
+
+case "$bus_kind" in
+    named)
+        start_named_bus
+        export DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS"
+        ;;
+    autolaunch) start_autolaunched_bus ;;
+    *) fail "unknown bus kind $bus_kind" ;;
+esac
+# The launcher starts the accessibility bus and its registry at once rather than on demand; it
+# and the screen reader are told the bus address, whichever way the program has to find it.
+env DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS" /usr/libexec/at-spi-bus-launcher \
+    --launch-immediately >"$WORK/at-spi.log" 2>&1 &
 HELPER_PIDS+=("$!")
-for _ in $(seq 1 50); do
-    [ -S "$WORK/session-bus" ] && break
-    sleep 0.1
-done
-[ -S "$WORK/session-bus" ] || fail "the session bus did not start"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/session-bus"
-# The launcher starts the accessibility bus and its registry at once rather than on demand.
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/at-spi.log" 2>&1 &
-HELPER_PIDS+=("$!")
+reader() { env DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS" /usr/bin/python3 "$checker" "$@"; }
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 start_program "$program"
-wait_window tovel >/dev/null || fail "the form did not appear"
-/usr/bin/python3 "$checker" form || fail "the form as read over AT-SPI"
+form=$(wait_window tovel) || fail "the form did not appear"
+reader form || fail "the form as read over AT-SPI"
 
 # LEVEL is the fifth stop: FILE NAME, Brows..., NAME, DESIGN, LEVEL.
 keys Tab Tab Tab Tab
 type_text abc
 keys Return
-/usr/bin/python3 "$checker" message || fail "the message box as read over AT-SPI"
+reader message || fail "the message box as read over AT-SPI"
 keys Return
-sleep 0.3
+wait_until 5 has_focus "$form" || fail "the form did not get the keyboard back"
 keys Escape
 status=$(wait_exit) || fail "no exit"
 [ "$status" = 1 ] || fail "exit status $status after Cancel, expected 1"

@@ -7,7 +7,7 @@ start_desktop
 
 mkdir -p "$WORK/maps"
 start_program "$program"
-wait_window tovel >/dev/null || fail "the form did not appear"
+form=$(wait_window tovel) || fail "the form did not appear"
 keys Tab space
 # The chooser is the program's second visible window: its title is not the form's.
 chooser=""
@@ -21,11 +21,13 @@ done
 [ -n "$chooser" ] || fail "no chooser window"
 title=$(xdotool getwindowname "$chooser")
 [ "$title" = "Save As" ] || fail "the chooser is titled \"$title\", expected \"Save As\""
-sleep 0.5
+wait_until 5 has_focus "$chooser" || fail "the chooser did not get the keyboard"
 # The chooser's name box has the focus; a full path picks the folder and the name at once.
 type_text "$WORK/maps/plan"
 keys Return
-sleep 0.5
+wait_until 5 window_gone "$chooser" || fail "the chooser did not close"
+# The form has the keyboard back: the program is past the chooser, and the form is there.
+wait_until 5 has_focus "$form" || fail "the form did not get the keyboard back"
 [ "$(count_windows tovel)" = 1 ] || fail "the form is not back"
 # The focus is back on "Brows...": Tab moves on to NAME, where Enter confirms.
 keys Tab Return

@@ -27,8 +27,7 @@ snapshot() {
     done
 }
 
-has_windows() { [ "$(count_windows "$1")" = "$2" ]; } # title count
-wait_count() { wait_until 10 has_windows "$@"; }
+wait_count() { wait_until 10 has_windows "$@"; } # title count
 
 # Declines, then accepts, the replacement of the existing file the chooser asks about.
 answer_prompt() { # key

@@ -12,9 +12,17 @@ cardinals() {
     xprop "$@" 2>/dev/null | sed -n 's/^[^=]*= *//p' | tr -d ',' | head -n 1
 }
 
+# The window manager, where one runs, has framed the form: put it into its frame and said how
+# wide that frame is. Without one the form stands as mapped.
+framed() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || return 0
+    [ -n "$(cardinals -id "$1" _NET_FRAME_EXTENTS)" ] &&
+        ! xwininfo -children -id "$1" | grep -q '^ *Parent window id: .*(the root window)'
+}
+
 start_program "$program"
 form=$(wait_window tovel) || fail "the form did not appear"
-sleep 0.5 # the window manager has framed and placed it
+wait_until 5 framed "$form" || fail "the window manager did not frame the form"
 read -r x y width height <<<"$(xwininfo -id "$form" |
     sed -n 's/^ *\(Absolute upper-left [XY]\|Width\|Height\): *//p' | tr '\n' ' ')"
 read -r left right top bottom _ <<<"$(cardinals -id "$form" _NET_FRAME_EXTENTS)"
@@ -54,7 +62,9 @@ keys Tab Tab Tab Tab # LEVEL
 type_text abc
 keys Return
 wait_until 5 other_window tovel "$form" >/dev/null || fail "no message box"
-sleep 0.5
+box=$(other_window tovel "$form")
+# The box has the keyboard: the program has shown it and done whatever it does to the form then.
+wait_until 5 has_focus "$box" || fail "the message box did not get the keyboard"
 strip "$WORK/during.png"
 differing=$(compare -metric AE "$WORK/before.png" "$WORK/during.png" /dev/null 2>&1 || true)
 [ "$differing" = 0 ] || fail "the form changed its look behind the message box ($differing pixels)"
@@ -63,8 +73,10 @@ echo "PASS: the form looks unchanged behind the message box"
 # Its close box is held back meanwhile: a close request to the form changes nothing.
 xdotool windowactivate --sync "$form" 2>/dev/null || true
 keys Escape # reaches the box, the active modal window, whichever window the manager activated
-sleep 0.5
-[ "$(count_windows tovel)" = 1 ] || fail "the message box did not close"
+wait_until 5 window_gone "$box" || fail "the message box did not close"
+# The form has the keyboard back: the program is past the box, and the form is still there.
+wait_until 5 has_focus "$form" || fail "the form did not get the keyboard back"
+[ "$(count_windows tovel)" = 1 ] || fail "the form closed with the message box"
 keys Escape
 status=$(wait_exit) || fail "no exit"
 [ "$status" = 1 ] || fail "exit status $status after Esc, expected 1"

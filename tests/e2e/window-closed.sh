@@ -7,8 +7,6 @@ source "$(dirname "$0")/../support/x-session.sh"
 program=$1
 start_desktop
 
-gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1; }
-
 # The message box over the form, once it is there.
 message_box() {
     local box
@@ -30,8 +28,10 @@ type_text abc
 keys Return
 box=$(message_box "$form") || fail "no message box"
 xdotool windowclose "$box"
-wait_until 5 gone "$box" || fail "the message box is still there"
-sleep 0.3
+wait_until 5 window_gone "$box" || fail "the message box is still there"
+# The program hands the keyboard back to the form once it has dealt with the lost box: it is
+# past that point, and the form is still there.
+wait_until 5 has_focus "$form" || fail "the form did not get the keyboard back"
 [ "$(count_windows tovel)" = 1 ] || fail "the form is gone with its message box"
 xdotool windowactivate --sync "$form" 2>/dev/null || xdotool windowfocus "$form"
 keys Escape

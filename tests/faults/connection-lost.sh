@@ -37,7 +37,8 @@ for _ in $(seq 1 200); do
     sleep 0.1
 done
 [ -n "$box" ] || fail "no message came up"
-sleep 0.3
+# The message is up and waiting: it has the keyboard.
+wait_until 5 has_focus "$box" || fail "the message did not get the keyboard"
 xdotool windowkill "$box"
 wait "$runner" || true
 status=$(cat "$WORK/status")

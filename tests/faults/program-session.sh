@@ -77,9 +77,10 @@ run_program() {
             case " $(program_windows) " in
                 *" $form "*) fail "the form is still on screen behind the message" ;;
             esac
-            sleep 0.3
-            [ ! -s "$WORK/status" ] || fail "the program ended while its message was on screen"
+            # The message waits for its key: it has the keyboard, and the program runs on.
             xdotool windowfocus "$window" 2>/dev/null || true
+            wait_until 5 has_focus "$window" || fail "the message did not get the keyboard"
+            [ ! -s "$WORK/status" ] || fail "the program ended while its message was on screen"
             xdotool key --delay 30 Return
         done
         sleep 0.1
@@ -97,6 +98,14 @@ run_program() {
     local kept
     kept=$(cd "$PROGRAM_HOME" && find . -type f ! -path './.cache/*')
     [ -z "$kept" ] || fail "the program left files in its home: $kept"
+}
+
+# A run held at a chosen point: run it under strace -f -o TRACE with a SIGSTOP injected at the
+# system call before that point, and it stops itself there. Waits until TRACE shows the stop and
+# prints the pid to let go again with SIGCONT. Usage: held_run_pid TRACE
+held_run_pid() {
+    wait_until 10 grep -qs -- '--- stopped by SIGSTOP ---' "$1" || return 1
+    awk '/--- stopped by SIGSTOP ---/ { print $1; exit }' "$1"
 }
 
 # The bytes of a complete file for the form's defaults with the given WIDTH and HEIGHT.

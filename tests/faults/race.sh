@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Two runs save the same new file at once. Run A creates it and is held just before it locks
-# the file (an injected delay); run B finds the file meanwhile. Whatever each run says must be
-# true: the file exists, it holds the complete map of the run that said "written", and the
-# other run said "File cannot Open!" without removing or touching that file.
+# the file (it stops itself there, and the script sees it stopped); run B finds the file
+# meanwhile. Whatever each run says must be true: the file exists, it holds the complete map of
+# the run that said "written", and the other run said "File cannot Open!" without removing or
+# touching that file.
 #   lease:      both runs are the file's owner, so the lease tells B that A has the file open:
-#               B is refused, A writes.
+#               B is refused, A writes once B has ended.
 #   locks-only: B is another user, who may not take a lease, so the locks alone decide; B is
-#               held with the file written and still locked, just before it closes it. A's
-#               lock fails meanwhile, and A must leave B's file in place.
+#               held with the file written and still locked, just before it closes it. A is let
+#               go meanwhile, its lock fails, and it must leave B's file in place.
 # Usage: race.sh lease|locks-only PROBE
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -18,12 +19,9 @@ source "$here/program-session.sh"
 readonly CANNOT_OPEN="File cannot Open!"
 AS_A=()
 AS_B=()
-HOLD_B=()
 case "$variant" in
     lease) ;;
     locks-only)
-        HOLD_B=(strace -f -qq -o /dev/null -P "$FILES/plan.txt" -e trace=close
-                -e inject=close:delay_enter=4000000)
         [ "$(id -u)" = 0 ] || { echo "SKIP: needs root to run as two users"; exit 77; }
         AS_A=(setpriv --reuid=65534 --regid=65534 --clear-groups)
         AS_B=(setpriv --reuid=65533 --regid=65533 --clear-groups)
@@ -35,26 +33,47 @@ esac
 TARGET="$FILES/plan.txt"
 umask 000 # A's file must be writable by B as well
 
-# Delays in microseconds: A waits 2 s before its lock, B (locks-only) 4 s before its close.
-(
-    set +e
-    strace -f -qq -o /dev/null -P "$TARGET" -e trace=flock -e inject=flock:delay_enter=2000000 \
-        "${AS_A[@]}" "$probe" "$TARGET" 40 40 >"$WORK/a-output" 2>&1
-    echo $? >"$WORK/a-status"
-) &
-runner=$!
-for i in $(seq 1 100); do
-    [ ! -e "$TARGET" ] || break
-    sleep 0.05
-done
-[ -e "$TARGET" ] || fail "run A did not create the file"
-[ ! -s "$WORK/a-status" ] || fail "run A ended before run B started"
+# Runs the probe as run NAME (a or b), held after the system call CALL: its status lands in
+# $WORK/NAME-status. Usage: start_held_run NAME CALL SIZE [COMMAND-PREFIX...]
+start_held_run() {
+    local name=$1 call=$2 size=$3
+    shift 3
+    (
+        set +e
+        strace -f -qq -o "$WORK/$name-trace" -P "$TARGET" -e trace="$call" \
+            -e inject="$call":signal=SIGSTOP "$@" "$probe" "$TARGET" "$size" "$size" \
+            >"$WORK/$name-output" 2>&1
+        echo $? >"$WORK/$name-status"
+    ) &
+    HELPER_PIDS+=("$!")
+}
+ended() { test -s "$WORK/$1-status"; }
 
-set +e
-"${HOLD_B[@]}" "${AS_B[@]}" "$probe" "$TARGET" 50 50 >"$WORK/b-output" 2>&1
-b_status=$?
-set -e
-wait "$runner"
+# A has created the file and stops after checking it, before its lock.
+start_held_run a fstatfs 40 "${AS_A[@]}"
+a_pid=$(held_run_pid "$WORK/a-trace") || fail "run A did not create the file and stop"
+[ -e "$TARGET" ] || fail "run A stopped before it created the file"
+
+case "$variant" in
+    lease)
+        set +e
+        "${AS_B[@]}" "$probe" "$TARGET" 50 50 >"$WORK/b-output" 2>&1
+        echo $? >"$WORK/b-status"
+        set -e
+        kill -CONT "$a_pid"
+        ;;
+    locks-only)
+        # B writes the file and stops after syncing it, still holding its lock.
+        start_held_run b fsync 50 "${AS_B[@]}"
+        b_pid=$(held_run_pid "$WORK/b-trace") || fail "run B did not reach its close"
+        kill -CONT "$a_pid"
+        wait_until 20 ended a || fail "run A did not end"
+        kill -CONT "$b_pid"
+        ;;
+esac
+wait_until 20 ended a || fail "run A did not end"
+wait_until 20 ended b || fail "run B did not end"
+b_status=$(cat "$WORK/b-status")
 a_status=$(cat "$WORK/a-status")
 echo "  run A: status $a_status, said '$(cat "$WORK/a-output")'"
 echo "  run B: status $b_status, said '$(cat "$WORK/b-output")'"

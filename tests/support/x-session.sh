@@ -110,6 +110,16 @@ wait_until() {
     return 1
 }
 
+# Whether exactly COUNT visible top-level windows are titled exactly TITLE.
+# Usage: has_windows TITLE COUNT
+has_windows() { [ "$(count_windows "$1")" = "$2" ]; }
+
+# Whether window $1 has the keyboard: the next key goes to it.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# Whether window $1 no longer exists.
+window_gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1; }
+
 keys() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 20 -- "$1"; }
 

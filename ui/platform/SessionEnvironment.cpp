@@ -1,19 +1,31 @@
 #include "SessionEnvironment.h"
 
+#include "AppRun.h"
+
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
 
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
+
+#ifdef TOVEL_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace tovel::ui::platform {
 namespace {
@@ -29,7 +41,68 @@ QString Described(const char* name)
                : QStringLiteral("%1=%2").arg(QLatin1String(name), QString::fromLocal8Bit(value));
 }
 
+// The variables that chose the window system, as the start-up failure lines name them.
+QString DescribedDisplays()
+{
+    QString displays =
+        QStringLiteral("%1, %2").arg(Described("DISPLAY"), Described("WAYLAND_DISPLAY"));
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        displays += QStringLiteral("; %1").arg(Described("QT_QPA_PLATFORM"));
+    return displays;
+}
+
+#ifdef TOVEL_HAVE_XCB
+struct XcbDisconnect
+{
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+using XcbConnection = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
+
+// A connection of its own to the X display DISPLAY names; null where none can be made.
+XcbConnection ConnectToNamedXDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return nullptr;
+    XcbConnection connection(xcb_connect(nullptr, nullptr));
+    return xcb_connection_has_error(connection.get()) == 0 ? std::move(connection) : nullptr;
+}
+#endif
+
+bool XDisplayReachable()
+{
+#ifdef TOVEL_HAVE_XCB
+    return ConnectToNamedXDisplay() != nullptr;
+#else
+    // Without a way to ask, a named display counts as there: Qt's own messages then follow.
+    return !qEnvironmentVariableIsEmpty("DISPLAY");
+#endif
+}
+
+// The compositor's socket, as Wayland clients find it: WAYLAND_DISPLAY itself when it is a
+// path, else a name in XDG_RUNTIME_DIR.
+bool WaylandDisplayReachable()
+{
+    const QByteArray name = qgetenv("WAYLAND_DISPLAY");
+    if (name.isEmpty())
+        return false;
+    const QByteArray path = name.startsWith('/') ? name : qgetenv("XDG_RUNTIME_DIR") + '/' + name;
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= static_cast<int>(sizeof(address.sun_path)))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return false;
+    const bool connected =
+        ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(socket);
+    return connected;
+}
+
 // The message handler is a plain function, so its state is the file's: one guard at a time.
+// Qt may call the handler from its X reader thread while the connection is being made, so
+// the state is only touched under the mutex.
 struct HeldMessage
 {
     QtMsgType type;
@@ -44,6 +117,7 @@ struct GuardState
     std::vector<HeldMessage> held;
 };
 
+std::mutex g_guardMutex;
 std::unique_ptr<GuardState> g_guard;
 
 // The fallback runtime folder this run made, once Qt has made it; empty otherwise.
@@ -57,14 +131,17 @@ bool UsableRuntimeFolder(const QByteArray& path)
            status.st_uid == ::geteuid() && (status.st_mode & 0777) == 0700;
 }
 
+QByteArray UserName()
+{
+    const struct passwd* user = ::getpwuid(::geteuid());
+    return user != nullptr ? QByteArray(user->pw_name) : QByteArray::number(::geteuid());
+}
+
 // Where Qt puts its runtime files without a usable XDG_RUNTIME_DIR: the temporary folder,
 // "runtime-" and the user's name (or number).
 QString FallbackRuntimeFolder()
 {
-    const struct passwd* user = ::getpwuid(::geteuid());
-    const QString name =
-        user != nullptr ? QString::fromLocal8Bit(user->pw_name) : QString::number(::geteuid());
-    return QDir::tempPath() + QStringLiteral("/runtime-") + name;
+    return QDir::tempPath() + QStringLiteral("/runtime-") + QString::fromLocal8Bit(UserName());
 }
 
 void RemoveRuntimeFolderIfMadeHere()
@@ -73,20 +150,94 @@ void RemoveRuntimeFolderIfMadeHere()
         QDir().rmdir(g_runtimeFolderToRemove); // only while empty: nothing of anyone else's
 }
 
+// A message as Qt's default handler writes it: its category first, unless it is the default.
+QByteArray MessageLine(const QByteArray& category, const QString& text)
+{
+    const QByteArray prefix =
+        category.isEmpty() || category == "default" ? QByteArray() : category + ": ";
+    return prefix + text.toLocal8Bit() + '\n';
+}
+
+// Says why the application object could not be made and ends the process. Nothing has been
+// written yet and nothing needs undoing: it ends at once, before Qt aborts, without running
+// destructors under a half-made application object.
+[[noreturn]] void ExitForStartFailure(const GuardState& state, const QString& fatalText)
+{
+    if (!XDisplayReachable() && !WaylandDisplayReachable()) {
+        // Qt's lines would only repeat, less plainly, that the display is not there.
+        std::fputs(
+            (state.program + ": no display: " + NoDisplayReason().toLocal8Bit() + '\n').constData(),
+            stderr);
+    } else {
+        std::fputs((state.program + ": cannot start: " + DescribedDisplays().toLocal8Bit() + '\n')
+                       .constData(),
+                   stderr);
+        for (const HeldMessage& message : state.held)
+            std::fputs(MessageLine(message.category, message.text).constData(), stderr);
+        std::fputs(MessageLine({}, fatalText).constData(), stderr);
+    }
+    std::fflush(stderr);
+    RemoveRuntimeFolderIfMadeHere();
+    std::_Exit(1);
+}
+
 void HoldOrExit(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (type == QtFatalMsg) {
-        // Nothing has been written yet and nothing needs undoing: end at once, before Qt
-        // aborts, without running destructors under a half-made application object.
-        const QByteArray line =
-            g_guard->program + ": no display: " + NoDisplayReason().toLocal8Bit() + '\n';
-        std::fputs(line.constData(), stderr);
-        std::fflush(stderr);
-        RemoveRuntimeFolderIfMadeHere();
-        std::_Exit(1);
+    const QByteArray category(context.category != nullptr ? context.category : "");
+    const std::lock_guard<std::mutex> lock(g_guardMutex);
+    if (!g_guard) {
+        // Released on another thread while this message was on its way: nothing is held now.
+        std::fputs(MessageLine(category, text).constData(), stderr);
+        return;
     }
-    g_guard->held.push_back(
-        {type, QByteArray(context.category != nullptr ? context.category : ""), text});
+    if (type == QtFatalMsg)
+        ExitForStartFailure(*g_guard, text);
+    g_guard->held.push_back({type, category, text});
+}
+
+// The machine's D-Bus identity, as libdbus reads it.
+QByteArray MachineId()
+{
+    for (const char* path : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
+        QFile file(QString::fromLatin1(path));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray id = file.readLine().trimmed();
+            if (!id.isEmpty())
+                return id;
+        }
+    }
+    return {};
+}
+
+// A session bus that libdbus's autolaunch started earlier owns a selection on the X display,
+// named for the user and the machine; libdbus's autolaunch finds and reuses it there.
+bool BusPublishedOnXDisplay()
+{
+#ifdef TOVEL_HAVE_XCB
+    const QByteArray machine = MachineId();
+    if (machine.isEmpty())
+        return false;
+    const XcbConnection connection = ConnectToNamedXDisplay();
+    if (!connection)
+        return false;
+    const QByteArray selection = "_DBUS_SESSION_BUS_SELECTION_" + UserName() + '_' + machine;
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection.get(),
+        xcb_intern_atom(connection.get(), 1, static_cast<std::uint16_t>(selection.size()),
+                        selection.constData()),
+        nullptr);
+    const xcb_atom_t name = atom != nullptr ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(atom);
+    if (name == XCB_ATOM_NONE)
+        return false; // never named on this display, so never owned
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        connection.get(), xcb_get_selection_owner(connection.get(), name), nullptr);
+    const bool owned = owner != nullptr && owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    return owned;
+#else
+    return false;
+#endif
 }
 
 } // namespace
@@ -98,6 +249,8 @@ void KeepSessionBusFromStarting()
     const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtimeDir.isEmpty() && QFileInfo::exists(runtimeDir + QStringLiteral("/bus")))
         return; // libdbus finds the user's bus there by itself
+    if (BusPublishedOnXDisplay())
+        return; // libdbus's autolaunch finds that bus and starts none
     qputenv("DBUS_SESSION_BUS_ADDRESS", kUnreachableBus);
 }
 
@@ -134,29 +287,42 @@ QString NoDisplayReason()
     return reason;
 }
 
-NoDisplayExit::NoDisplayExit(const char* argv0)
+StartFailureExit::StartFailureExit(const char* argv0)
 {
-    Q_ASSERT(g_guard == nullptr);
-    g_guard = std::make_unique<GuardState>();
-    if (argv0 != nullptr && *argv0 != '\0') {
-        const QByteArray path(argv0);
-        g_guard->program = path.mid(path.lastIndexOf('/') + 1);
+    auto state = std::make_unique<GuardState>();
+    // The executable's own file name, found as QCoreApplication::applicationFilePath() finds
+    // it (the link /proc/self/exe, followed), so that the line names the program as its
+    // message boxes do; the path it was started by only where that link cannot be read.
+    QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (path.isEmpty() && argv0 != nullptr)
+        path = QFile::decodeName(argv0);
+    if (!path.isEmpty()) {
+        const std::string name = ProgramNameFromPath(QFile::encodeName(path).toStdString());
+        if (!name.empty())
+            state->program = QByteArray::fromStdString(name);
     }
+    const std::lock_guard<std::mutex> lock(g_guardMutex);
+    Q_ASSERT(g_guard == nullptr);
+    g_guard = std::move(state);
     g_guard->previous = qInstallMessageHandler(HoldOrExit);
 }
 
-NoDisplayExit::~NoDisplayExit()
+StartFailureExit::~StartFailureExit()
 {
     Release();
 }
 
-void NoDisplayExit::Release()
+void StartFailureExit::Release()
 {
     if (!m_active)
         return;
     m_active = false;
-    qInstallMessageHandler(g_guard->previous);
-    const std::unique_ptr<GuardState> state = std::move(g_guard);
+    std::unique_ptr<GuardState> state;
+    {
+        const std::lock_guard<std::mutex> lock(g_guardMutex);
+        qInstallMessageHandler(g_guard->previous);
+        state = std::move(g_guard);
+    }
     for (const HeldMessage& message : state->held) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
         qt_message_output(message.type, context, message.text);

@@ -7,10 +7,12 @@
 
 namespace tovel::ui::platform {
 
-// Where no session bus exists, points the bus address at one that cannot exist, so that
-// nothing in the process autolaunches a bus daemon that would outlive it (and write into the
-// home folder). A real session bus, named or at $XDG_RUNTIME_DIR/bus, is left in use. Call
-// before the application object is constructed.
+// Where no session bus can be found by any means, points the bus address at one that cannot
+// exist, so that nothing in the process autolaunches a bus daemon that would outlive it (and
+// write into the home folder). A bus that serves the session is left to be found as libdbus
+// finds it: named by DBUS_SESSION_BUS_ADDRESS, at $XDG_RUNTIME_DIR/bus, or published through
+// the X display by an earlier autolaunch (which libdbus then reuses rather than starts anew).
+// Call before the application object is constructed.
 void KeepSessionBusFromStarting();
 
 // Without a usable XDG_RUNTIME_DIR (unset, as under su or cron, or not a private folder) Qt
@@ -34,17 +36,22 @@ void KeepGtkAccessibilityBridgeOff();
 // The line that says why no window could be shown, from the variables that name a display.
 QString NoDisplayReason();
 
-// While it lives, a failure to reach any window system (the fatal error the application
-// object's constructor raises then) prints one line, "<program>: no display: <reason>", and
-// ends the process with status 1 instead of aborting. Messages Qt writes meanwhile are held
-// back, and written as usual once Release() says the application object exists.
-class NoDisplayExit final
+// While it lives, the fatal error the application object's constructor raises when it cannot
+// set up a window system ends the process with status 1 instead of aborting it, having said
+// why on standard error. Where no display can be reached (none is named, or the one named
+// refuses the connection) that is one line, "<program>: no display: <reason>"; otherwise (a
+// broken platform plugin, a missing library) the line "<program>: cannot start: <displays>"
+// followed by Qt's own messages, which name the missing piece. <program> is the executable's
+// file name, as the message boxes' caption gives it. Messages Qt writes meanwhile, from any
+// thread, are held back, and written as usual once Release() says the application object
+// exists.
+class StartFailureExit final
 {
 public:
-    explicit NoDisplayExit(const char* argv0);
-    ~NoDisplayExit();
-    NoDisplayExit(const NoDisplayExit&) = delete;
-    NoDisplayExit& operator=(const NoDisplayExit&) = delete;
+    explicit StartFailureExit(const char* argv0);
+    ~StartFailureExit();
+    StartFailureExit(const StartFailureExit&) = delete;
+    StartFailureExit& operator=(const StartFailureExit&) = delete;
 
     void Release();
 
