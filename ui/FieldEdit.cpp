@@ -113,14 +113,15 @@ void FieldEdit::changeEvent(QEvent* event)
 // the drag or drop was dealt with here.
 bool FieldEdit::TakeFileDrop(QDropEvent& event, bool dropped)
 {
-    const QMimeData* data = event.mimeData();
-    if (data == nullptr || !CarriesLocalFile(*data))
+    const QMimeData* mimeData = event.mimeData();
+    if (mimeData == nullptr || !CarriesLocalFile(*mimeData))
         return false;
     if ((event.possibleActions() & Qt::CopyAction) == 0) {
         event.ignore();
         return true;
     }
-    const std::optional<QString> path = m_takesDroppedFile ? DroppedLocalFile(*data) : std::nullopt;
+    const std::optional<QString> path =
+        m_takesDroppedFile ? DroppedLocalFile(*mimeData) : std::nullopt;
     if (!path)
         return false;
     event.setDropAction(Qt::CopyAction);
