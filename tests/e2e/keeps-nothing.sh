@@ -80,7 +80,10 @@ run_case() { # user tmpdir-kind
     wait_count "Save As" 1 || fail "no chooser titled \"Save As\""
     sleep 0.3
     xdotool windowfocus --sync "$(windows_titled "Save As")" 2>/dev/null || true
-    xdotool type --delay 15 -- "$files/a"
+    # The chooser opens in the program's working folder, the case's files: a bare name, one key,
+    # leaves the name box's completion list no time to race a long typed path for the keyboard
+    # (a slow traced run lost the keys typed while that list was coming up).
+    xdotool type --delay 15 -- "a"
     keys Return
     answer_prompt n
     wait_count "Save As" 1 || fail "declining closed the chooser"
