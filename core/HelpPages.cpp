@@ -9,7 +9,7 @@
 #include "MessageBox.h"
 
 #include <array>
-#include <cctype>
+#include <charconv>
 #include <cstdio>
 
 namespace tovel {
@@ -30,17 +30,13 @@ std::string_view Trimmed(std::string_view text)
 // "0x3F112" (either case) as a number; nothing for anything else, or a number beyond 32 bits.
 std::optional<unsigned> ParseTopic(std::string_view text)
 {
-    if (text.size() < 3 || text.size() > 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
+    if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
         return std::nullopt;
+    const char* const end = text.data() + text.size();
     unsigned value = 0;
-    for (const char c : text.substr(2)) {
-        if (std::isxdigit(static_cast<unsigned char>(c)) == 0)
-            return std::nullopt;
-        const int digit = std::isdigit(static_cast<unsigned char>(c)) != 0
-                              ? c - '0'
-                              : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
-        value = value * 16 + static_cast<unsigned>(digit);
-    }
+    const auto [stop, error] = std::from_chars(text.data() + 2, end, value, 16);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
     return value;
 }
 

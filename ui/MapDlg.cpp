@@ -101,10 +101,9 @@ QLineEdit* CMapDlg::CreateField(std::size_t index, DialogBaseUnits base)
     // One text, two uses: what assistive technology reads is what the pointer shows.
     const QString accepts = FromLocal8(AccessibleDescription(row));
     edit->setAccessibleDescription(accepts);
-    // FILE NAME is narrower than most paths: its tooltip shows the whole path once it is cut.
-    const bool isFileName = row.id == field::kFileName;
-    edit->SetToolTipTexts(accepts, isFileName);
-    if (isFileName) {
+    // A path is longer than its field shows: the tooltip shows the whole path once it is cut.
+    edit->SetToolTipTexts(accepts, row.holdsPath);
+    if (row.holdsPath) {
         edit->SetTakesDroppedFile(true);
         connect(edit, &FieldEdit::fileDropped, this, &CMapDlg::TakeChosenPath);
     }

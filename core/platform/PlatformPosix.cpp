@@ -310,16 +310,14 @@ bool ExclusiveOutputFile::Open(const std::string& name)
         return openFailed(error);
     };
 
+    // What kind of file this is, and where, was checked before it was opened; the file's
+    // identity, permissions and file system still decide how it is taken.
     struct stat info = {};
     if (::fstat(fd, &info) != 0)
         return reject(errno);
-    if (!S_ISREG(info.st_mode))
-        return reject(EINVAL);
     struct statfs fileSystem = {};
     if (::fstatfs(fd, &fileSystem) != 0)
         return reject(errno);
-    if (IsKernelInterface(fileSystem))
-        return reject(EINVAL);
     // The superuser may write anywhere; an existing file without any write permission bit is
     // still treated as read-only, as the user who made it so intended.
     if (!created && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)

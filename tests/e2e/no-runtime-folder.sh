@@ -8,8 +8,7 @@ start_desktop
 
 export TMPDIR="$WORK/tmp"
 mkdir -p "$TMPDIR/kept"
-listing() { (cd "$TMPDIR" && find . | sort); }
-before=$(listing)
+before=$(tmpdir_listing)
 
 run_without_runtime_folder() {
     start_program env -u XDG_RUNTIME_DIR "$@"
@@ -20,7 +19,7 @@ wait_window tovel >/dev/null || fail "the form did not appear"
 keys Escape
 status=$(wait_exit) || fail "no exit"
 [ "$status" = 1 ] || fail "exit status $status after Esc, expected 1"
-[ "$(listing)" = "$before" ] || fail "the temporary folder changed: $(listing)"
+[ "$(tmpdir_listing)" = "$before" ] || fail "the temporary folder changed: $(tmpdir_listing)"
 echo "PASS: Cancel left the temporary folder as it was"
 
 run_without_runtime_folder "$program"
@@ -29,11 +28,11 @@ type_text "$WORK/plan.txt"
 keys Return
 status=$(wait_exit) || fail "no exit"
 [ "$status" = 0 ] || fail "exit status $status after OK, expected 0"
-[ "$(listing)" = "$before" ] || fail "the temporary folder changed: $(listing)"
+[ "$(tmpdir_listing)" = "$before" ] || fail "the temporary folder changed: $(tmpdir_listing)"
 echo "PASS: a written file left the temporary folder as it was"
 
 run_without_runtime_folder DISPLAY=:9999 "$program"
 status=$(wait_exit) || fail "no exit without a display"
 [ "$status" = 1 ] || fail "exit status $status without a display, expected 1"
-[ "$(listing)" = "$before" ] || fail "the temporary folder changed: $(listing)"
+[ "$(tmpdir_listing)" = "$before" ] || fail "the temporary folder changed: $(tmpdir_listing)"
 echo "PASS: a run without a display left the temporary folder as it was"

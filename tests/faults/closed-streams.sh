@@ -11,8 +11,7 @@ start_desktop
 
 export TMPDIR="$WORK/tmp"
 mkdir -p "$TMPDIR"
-listing() { (cd "$TMPDIR" && find . | sort); }
-before=$(listing)
+before=$(tmpdir_listing)
 
 # A pipe whose only reader has gone: a FIFO opened for reading and writing gives a reader that
 # lets the writing end open, and is then closed.
@@ -34,6 +33,7 @@ for start in "${starts[@]}"; do
     keys Escape
     status=$(wait_exit) || fail "$label: the program did not end after Esc"
     [ "$status" = 1 ] || fail "$label: exit status $status after Esc, expected 1"
-    [ "$(listing)" = "$before" ] || fail "$label: the temporary folder changed: $(listing)"
+    [ "$(tmpdir_listing)" = "$before" ] ||
+        fail "$label: the temporary folder changed: $(tmpdir_listing)"
     echo "PASS: $label: the form came up and Esc ended the run with status 1"
 done

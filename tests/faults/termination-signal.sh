@@ -16,8 +16,7 @@ start_desktop
 
 export TMPDIR="$WORK/tmp"
 mkdir -p "$TMPDIR"
-listing() { (cd "$TMPDIR" && find . | sort); }
-before=$(listing)
+before=$(tmpdir_listing)
 
 # Starts the program without XDG_RUNTIME_DIR, so that it makes its runtime folder in TMPDIR,
 # and waits for the form. A shell starts a background command with SIGINT ignored, and an
@@ -37,7 +36,8 @@ end_by_signal() {
     status=$(wait_exit) || fail "$label: the program did not end on SIG$signal"
     [ "$status" = $((128 + $(kill -l "$signal"))) ] ||
         fail "$label: exit status $status on SIG$signal, expected $((128 + $(kill -l "$signal")))"
-    [ "$(listing)" = "$before" ] || fail "$label: the temporary folder changed: $(listing)"
+    [ "$(tmpdir_listing)" = "$before" ] ||
+        fail "$label: the temporary folder changed: $(tmpdir_listing)"
     echo "PASS: SIG$signal with the $label up ended the run with status $status, nothing left"
 }
 

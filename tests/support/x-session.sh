@@ -120,6 +120,9 @@ has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 # Whether window $1 no longer exists.
 window_gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1; }
 
+# Every name below TMPDIR, sorted: taken before and after a run to show what it left there.
+tmpdir_listing() { (cd "$TMPDIR" && find . | sort); }
+
 keys() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 20 -- "$1"; }
 
