@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 #include <xcb/xcb.h>
+
+#include "XcbHandles.h"
 #endif
 
 namespace tovel::ui::platform {
@@ -27,32 +29,14 @@ namespace {
 // costs before the form shows.
 constexpr std::chrono::milliseconds kAnswerBound(200);
 
-struct FreeDeleter
-{
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
-struct XcbDisconnect
-{
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using XcbConnection = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
+using xcb::Atom;
+using xcb::Reply;
 
 xcb_connection_t* QtX11Connection()
 {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;
     return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
-{
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 // The 32-bit values of a window property, at most count of them.
@@ -121,7 +105,7 @@ QMargins AskWindowManagerForFrame(xcb_connection_t* qtConnection, QWidget& windo
     // Qt's own connection is read by its event thread: an event waited for there would be taken
     // from Qt, or Qt would take it first. A connection of this request's own receives only the
     // property changes it selects, and only while the request is pending.
-    const XcbConnection connection(xcb_connect(nullptr, nullptr));
+    const xcb::Connection connection(xcb_connect(nullptr, nullptr));
     if (xcb_connection_has_error(connection.get()) != 0)
         return {};
     const xcb_window_t root = RootOf(connection.get());

@@ -14,7 +14,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +23,7 @@
 #include <vector>
 
 #ifdef TOVEL_HAVE_XCB
-#include <xcb/xcb.h>
+#include "XcbHandles.h"
 #endif
 
 namespace tovel::ui::platform {
@@ -52,18 +51,12 @@ QString DescribedDisplays()
 }
 
 #ifdef TOVEL_HAVE_XCB
-struct XcbDisconnect
-{
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using XcbConnection = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
-
 // A connection of its own to the X display DISPLAY names; null where none can be made.
-XcbConnection ConnectToNamedXDisplay()
+xcb::Connection ConnectToNamedXDisplay()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return nullptr;
-    XcbConnection connection(xcb_connect(nullptr, nullptr));
+    xcb::Connection connection(xcb_connect(nullptr, nullptr));
     return xcb_connection_has_error(connection.get()) == 0 ? std::move(connection) : nullptr;
 }
 #endif
@@ -217,24 +210,16 @@ bool BusPublishedOnXDisplay()
     const QByteArray machine = MachineId();
     if (machine.isEmpty())
         return false;
-    const XcbConnection connection = ConnectToNamedXDisplay();
+    const xcb::Connection connection = ConnectToNamedXDisplay();
     if (!connection)
         return false;
     const QByteArray selection = "_DBUS_SESSION_BUS_SELECTION_" + UserName() + '_' + machine;
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection.get(),
-        xcb_intern_atom(connection.get(), 1, static_cast<std::uint16_t>(selection.size()),
-                        selection.constData()),
-        nullptr);
-    const xcb_atom_t name = atom != nullptr ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(atom);
+    const xcb_atom_t name = xcb::Atom(connection.get(), selection.constData(), true);
     if (name == XCB_ATOM_NONE)
         return false; // never named on this display, so never owned
-    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-        connection.get(), xcb_get_selection_owner(connection.get(), name), nullptr);
-    const bool owned = owner != nullptr && owner->owner != XCB_WINDOW_NONE;
-    std::free(owner);
-    return owned;
+    const xcb::Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        connection.get(), xcb_get_selection_owner(connection.get(), name), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
 #else
     return false;
 #endif
