@@ -5,6 +5,7 @@
 #include "MapApp.h"
 #include "QtFileChooser.h"
 #include "QtMessageBoxPresenter.h"
+#include "QtTranslation.h"
 #include "platform/Platform.h"
 #include "platform/SessionEnvironment.h"
 #include "platform/TerminationSignalWatch.h"
@@ -33,6 +34,8 @@ int main(int argc, char* argv[])
     tovel::ui::platform::EndRunOnTerminationSignal();
     // Lets the desktop match the windows (and on Wayland their icon) to the desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral(TOVEL_APP_ID));
+    // Before any window is built, and outliving them all: Qt's own parts in the user's language.
+    const tovel::ui::ScopedQtTranslation qtTranslation;
 
     tovel::ui::QtMessageBoxPresenter boxes;
     tovel::ui::HelpViewer helpViewer;

@@ -24,7 +24,7 @@ if [ ${#packages[@]} -ne 1 ] || [ ! -f "${packages[0]}" ]; then
 fi
 package=${packages[0]}
 echo "== $package"
-dpkg-deb --field "$package" Package Version Architecture Maintainer Depends
+dpkg-deb --field "$package" Package Version Architecture Maintainer Depends Recommends
 dpkg-deb --contents "$package"
 
 root=$work_dir/root
@@ -58,6 +58,10 @@ expect_file usr/share/doc/tovel/changelog.gz "gzip compressed"
 expect_file usr/share/doc/tovel/copyright "text"
 if file --brief "$root/usr/bin/tovel" | grep -q "not stripped"; then
     fail "the packaged program is not stripped"
+fi
+# Qt's translations, for the chooser in the user's language.
+if ! dpkg-deb --field "$package" Recommends | grep -qw qt6-translations-l10n; then
+    fail "the package does not recommend Qt's translations"
 fi
 if ! grep -q "^Exec=tovel$" "$root/usr/share/applications/$app_id.desktop"; then
     fail "the desktop entry does not start tovel"

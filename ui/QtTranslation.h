@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QTranslator>
+
+namespace tovel::ui {
+
+// Qt's own parts of the program's windows in the user's language, from the translations
+// installed with Qt: the chooser (its default title, labels, buttons and overwrite question),
+// the standard buttons of a message box and the fields' context menus. Installed for as long as
+// the object lives; it must outlive every window. Every window stays left to right, in a
+// right-to-left language too. Nothing the program itself says is translated:
+// its texts have no translation context that Qt's catalogues know. A language without a
+// catalogue, or a folder without catalogues, leaves everything in English.
+class ScopedQtTranslation final
+{
+public:
+    // The user's language, as the system's own programs read it: the list of preferred languages
+    // of the system locale, unless the messages locale is C or POSIX.
+    ScopedQtTranslation();
+    // The catalogue for a given locale's languages from the given folder.
+    ScopedQtTranslation(const QLocale& locale, const QString& folder);
+    ~ScopedQtTranslation();
+    ScopedQtTranslation(const ScopedQtTranslation&) = delete;
+    ScopedQtTranslation& operator=(const ScopedQtTranslation&) = delete;
+
+    // The catalogue in use, or an empty string when Qt speaks English.
+    QString CatalogueFile() const;
+
+private:
+    void Install(const QLocale& locale, const QString& folder);
+
+    QTranslator m_translator;
+    bool m_installed = false;
+};
+
+// Whether the messages locale (the first of LC_ALL, LC_MESSAGES and LANG that is set) asks for
+// untranslated texts. Then a list of preferred languages (LANGUAGE) is ignored, as every program
+// that translates its messages ignores it; Qt alone would still read it.
+bool AsksForUntranslatedTexts(const QString& messagesLocale);
+
+// The messages locale as the environment names it.
+QString MessagesLocaleName();
+
+} // namespace tovel::ui
