@@ -46,8 +46,8 @@ QString ScopedQtTranslation::CatalogueFile() const
 bool AsksForUntranslatedTexts(const QString& messagesLocale)
 {
     // "C", "POSIX", and C with an encoding or modifier ("C.UTF-8", "C@x"); nothing set is C.
-    const QString language = messagesLocale.section(QLatin1Char('.'), 0, 0)
-                                 .section(QLatin1Char('@'), 0, 0);
+    const QString language =
+        messagesLocale.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
     return language.isEmpty() || language == QLatin1String("C") ||
            language == QLatin1String("POSIX");
 }

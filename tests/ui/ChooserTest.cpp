@@ -98,14 +98,6 @@ QLineEdit* DialogNameEdit(QFileDialog& dialog)
     return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
 }
 
-struct FormWithRealChooser
-{
-    FakeMessageRoutine messages;
-    CountingHelpCommand help;
-    ui::QtFileChooser chooser;
-    ui::CMapDlg form{{messages, help, chooser}};
-};
-
 } // namespace
 
 class ChooserTest final : public QObject

@@ -25,14 +25,6 @@ using namespace tovel::test;
 
 namespace {
 
-struct FormWithRealChooser
-{
-    FakeMessageRoutine messages;
-    CountingHelpCommand help;
-    ui::QtFileChooser chooser;
-    ui::CMapDlg form{{messages, help, chooser}};
-};
-
 // What a person sees of a widget of the form: where it is and what it says.
 QStringList FormLayout(QWidget& form)
 {
@@ -127,7 +119,8 @@ void LanguageTest::qtPartsFollowTheLanguage()
                                   : QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     const bool english = saveTitle == QLatin1String("Save As");
     QCOMPARE(translation.CatalogueFile().isEmpty(), english);
-    const QString expectedTitle = saveTitle.isEmpty() ? Translated("QFileDialog", "Save As") : saveTitle;
+    const QString expectedTitle =
+        saveTitle.isEmpty() ? Translated("QFileDialog", "Save As") : saveTitle;
     if (!english)
         QVERIFY(expectedTitle != QLatin1String("Save As"));
     // A right-to-left catalogue leaves every window left to right.
@@ -148,9 +141,9 @@ void LanguageTest::qtPartsFollowTheLanguage()
                      qPrintable(buttons.join(QLatin1Char('|'))));
             if (!english)
                 QVERIFY(!buttons.contains(QLatin1String("&Save")));
-            QCOMPARE(dialog.nameFilters(),
-                     (QStringList{QStringLiteral("Map files(*.txt)"),
-                                  QStringLiteral("Map files(*.kvt)"), QStringLiteral("All (*.*)")}));
+            QCOMPARE(dialog.nameFilters(), (QStringList{QStringLiteral("Map files(*.txt)"),
+                                                        QStringLiteral("Map files(*.kvt)"),
+                                                        QStringLiteral("All (*.*)")}));
             Press(Qt::Key_Escape);
         });
         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("browseButton")),
@@ -165,7 +158,8 @@ void LanguageTest::qtPartsFollowTheLanguage()
         QTRY_VERIFY(VisibleMenu() != nullptr);
         QMenu* menu = VisibleMenu();
         QVERIFY(!menu->actions().isEmpty());
-        const QString firstAction = menu->actions().first()->text().section(QLatin1Char('\t'), 0, 0);
+        const QString firstAction =
+            menu->actions().first()->text().section(QLatin1Char('\t'), 0, 0);
         menu->close();
         QCOMPARE(firstAction, Translated("QLineEdit", "&Undo"));
         if (!english)

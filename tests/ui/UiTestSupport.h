@@ -6,6 +6,7 @@
 #include "FakeMessageRoutine.h"
 #include "MapDlg.h"
 #include "MessageBox.h"
+#include "QtFileChooser.h"
 #include "Seams.h"
 
 #include <QApplication>
@@ -61,6 +62,15 @@ struct FormWithFakes
     FakeMessageRoutine messages;
     CountingHelpCommand help;
     ScriptedFileChooser chooser;
+    ui::CMapDlg form{{messages, help, chooser}};
+};
+
+// The form with Qt's own file chooser behind "Brows...".
+struct FormWithRealChooser
+{
+    FakeMessageRoutine messages;
+    CountingHelpCommand help;
+    ui::QtFileChooser chooser;
     ui::CMapDlg form{{messages, help, chooser}};
 };
 
