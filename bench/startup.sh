@@ -13,6 +13,7 @@
 #
 # TOVEL_STARTUP_DESKTOP=openbox runs a window manager on the display (default: bare, none), so
 # that the program's frame request to it is part of what is timed.
+# Both start in the caller's language: LANG=de_DE.UTF-8 times a start that loads Qt's German.
 # TOVEL_PROGRAM, TOVEL_MINIMAL_DIALOG and TOVEL_STARTUP_PROBE override the binaries' paths.
 set -euo pipefail
 

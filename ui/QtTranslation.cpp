@@ -8,8 +8,6 @@ namespace tovel::ui {
 
 ScopedQtTranslation::ScopedQtTranslation()
 {
-    // Follows the order of the user's languages: English early in the list wins over a later
-    // language, since Qt's English catalogue is found first.
     if (!AsksForUntranslatedTexts(MessagesLocaleName()))
         Install(QLocale::system(), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
@@ -19,28 +17,26 @@ ScopedQtTranslation::ScopedQtTranslation(const QLocale& locale, const QString& f
     Install(locale, folder);
 }
 
-ScopedQtTranslation::~ScopedQtTranslation()
-{
-    if (m_installed)
-        QCoreApplication::removeTranslator(&m_translator);
-}
-
 void ScopedQtTranslation::Install(const QLocale& locale, const QString& folder)
 {
-    if (!m_translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder))
+    // "qt" is the catalogue Qt names for applications: for most languages it brings in the one
+    // of Qt's base parts, and for some (Swedish, Slovenian, ...) it is the only one there is.
+    // The user's languages are tried in order, so English early in the list wins over a later
+    // language, since Qt's English catalogue is found first.
+    if (!m_translator.load(locale, QStringLiteral("qt"), QStringLiteral("_"), folder))
         return;
-    m_installed = QCoreApplication::installTranslator(&m_translator);
-    // A right-to-left catalogue turns the application around. Qt 6 lays out the text of every
-    // widget in the application's direction, whatever the widget's own: "Brows..." would read
-    // "...Brows" on the form, and a message ending in a full stop would start with it. The
-    // program's windows are left to right in every language, so the application stays so, and
-    // Qt's parts speak the language from the left.
+    // A right-to-left catalogue turns the application around when it is installed. Qt 6 lays
+    // out the text of every widget in the application's direction, whatever the widget's own:
+    // "Brows..." would read "...Brows" on the form, and a message ending in a full stop would
+    // start with it. The program's windows are left to right in every language, so the
+    // application is set so for good, and Qt's parts speak the language from the left.
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    QCoreApplication::installTranslator(&m_translator);
 }
 
 QString ScopedQtTranslation::CatalogueFile() const
 {
-    return m_installed ? m_translator.filePath() : QString();
+    return m_translator.isEmpty() ? QString() : m_translator.filePath();
 }
 
 bool AsksForUntranslatedTexts(const QString& messagesLocale)
@@ -52,10 +48,11 @@ bool AsksForUntranslatedTexts(const QString& messagesLocale)
            language == QLatin1String("POSIX");
 }
 
-QString MessagesLocaleName()
+QString MessagesLocaleName(const QProcessEnvironment& environment)
 {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const QString value = qEnvironmentVariable(name);
+    for (const QString& name :
+         {QStringLiteral("LC_ALL"), QStringLiteral("LC_MESSAGES"), QStringLiteral("LANG")}) {
+        const QString value = environment.value(name);
         if (!value.isEmpty())
             return value;
     }

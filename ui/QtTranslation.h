@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTranslator>
 
@@ -8,9 +9,9 @@ namespace tovel::ui {
 
 // Qt's own parts of the program's windows in the user's language, from the translations
 // installed with Qt: the chooser (its default title, labels, buttons and overwrite question),
-// the standard buttons of a message box and the fields' context menus. Installed for as long as
-// the object lives; it must outlive every window. Every window stays left to right, in a
-// right-to-left language too. Nothing the program itself says is translated:
+// the standard buttons of a message box and the context menus of the fields and the help text.
+// Installed for as long as the object lives; it must outlive every window. Every window stays
+// left to right, in a right-to-left language too. Nothing the program itself says is translated:
 // its texts have no translation context that Qt's catalogues know. A language without a
 // catalogue, or a folder without catalogues, leaves everything in English.
 class ScopedQtTranslation final
@@ -21,7 +22,6 @@ public:
     ScopedQtTranslation();
     // The catalogue for a given locale's languages from the given folder.
     ScopedQtTranslation(const QLocale& locale, const QString& folder);
-    ~ScopedQtTranslation();
     ScopedQtTranslation(const ScopedQtTranslation&) = delete;
     ScopedQtTranslation& operator=(const ScopedQtTranslation&) = delete;
 
@@ -31,16 +31,17 @@ public:
 private:
     void Install(const QLocale& locale, const QString& folder);
 
+    // Removes itself from the application when destroyed.
     QTranslator m_translator;
-    bool m_installed = false;
 };
 
-// Whether the messages locale (the first of LC_ALL, LC_MESSAGES and LANG that is set) asks for
-// untranslated texts. Then a list of preferred languages (LANGUAGE) is ignored, as every program
-// that translates its messages ignores it; Qt alone would still read it.
+// Whether the messages locale asks for untranslated texts. Then a list of preferred languages
+// (LANGUAGE) is ignored, as every program that translates its messages ignores it; Qt alone
+// would still read it.
 bool AsksForUntranslatedTexts(const QString& messagesLocale);
 
-// The messages locale as the environment names it.
-QString MessagesLocaleName();
+// The messages locale: the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty.
+QString MessagesLocaleName(
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 } // namespace tovel::ui

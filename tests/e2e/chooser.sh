@@ -10,15 +10,8 @@ start_program "$program"
 form=$(wait_window tovel) || fail "the form did not appear"
 keys Tab space
 # The chooser is the program's second visible window: its title is not the form's.
-chooser=""
-for _ in $(seq 1 100); do
-    for id in $(xdotool search --onlyvisible --class tovel 2>/dev/null); do
-        [ "$(xdotool getwindowname "$id")" != tovel ] && chooser=$id
-    done
-    [ -n "$chooser" ] && break
-    sleep 0.1
-done
-[ -n "$chooser" ] || fail "no chooser window"
+wait_until 10 program_window_not_titled tovel >/dev/null || fail "no chooser window"
+chooser=$(program_window_not_titled tovel)
 title=$(xdotool getwindowname "$chooser")
 [ "$title" = "Save As" ] || fail "the chooser is titled \"$title\", expected \"Save As\""
 wait_until 5 has_focus "$chooser" || fail "the chooser did not get the keyboard"

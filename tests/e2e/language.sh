@@ -1,55 +1,44 @@
 #!/usr/bin/env bash
 # The real program in the user's language: Qt's chooser speaks it, the form does not change.
 # Under German and Arabic the chooser's title is Qt's translation while the form, down to the
-# last pixel, is the form under C; a messages locale of C keeps English even when a list of
-# preferred languages (LANGUAGE) names another.
+# last pixel, is the form under C (with the fonts the test scripts install); a messages locale
+# of C keeps English even when a list of preferred languages (LANGUAGE) names another.
 source "$(dirname "$0")/../support/x-session.sh"
 program=$1
 start_desktop
-
-# The program's visible window that is not the form: the chooser.
-chooser_window() {
-    local id
-    for id in $(xdotool search --onlyvisible --class tovel 2>/dev/null); do
-        [ "$(xdotool getwindowname "$id")" != tovel ] && echo "$id" && return 0
-    done
-    return 1
-}
 
 # How many pixels two pictures differ in.
 pixels_apart() {
     compare -metric AE "$1" "$2" null: 2>&1 || true
 }
 
-# Saves window $1 into $2 once two pictures in a row agree: the window has finished drawing.
-capture_settled() {
-    local previous="${2%.png}-previous.png"
-    import -window "$1" "$previous"
-    for _ in $(seq 1 50); do
-        import -window "$1" "$2"
-        [ "$(pixels_apart "$previous" "$2")" = 0 ] && return 0
-        mv "$2" "$previous"
-        sleep 0.1
-    done
-    return 1
+# Takes a new picture of window $1 over the last one in $2; succeeds when they agree.
+picture_unchanged() {
+    local next="${2%.png}-next.png" apart
+    import -window "$1" "$next"
+    apart=$(pixels_apart "$2" "$next")
+    mv "$next" "$2"
+    [ "$apart" = 0 ]
 }
 
-# Runs the program with the environment settings given, saves the form's picture as
-# $WORK/form-TAG.png, opens the chooser and prints its title, then cancels both.
-# Usage: run_in TAG NAME=VALUE...
+# Runs the program with the environment settings given, saves the picture of its settled form
+# as $WORK/form-TAG.png, opens the chooser and keeps its title in CHOOSER_TITLE, then cancels
+# both. Usage: run_in TAG NAME=VALUE...
 run_in() {
-    local tag=$1 form chooser title status
+    local tag=$1 form chooser status
     shift
     start_program env "$@" "$program"
     form=$(wait_window tovel) || fail "[$tag] the form did not appear"
     wait_until 5 has_focus "$form" || fail "[$tag] the form did not get the keyboard"
     # Onto "Brows...": no field shows its blinking cursor in the picture.
     keys Tab
-    capture_settled "$form" "$WORK/form-$tag.png" || fail "[$tag] the form never settled"
+    import -window "$form" "$WORK/form-$tag.png"
+    wait_until 5 picture_unchanged "$form" "$WORK/form-$tag.png" ||
+        fail "[$tag] the form never finished drawing"
     keys space
-    wait_until 10 chooser_window >/dev/null || fail "[$tag] no chooser"
-    chooser=$(chooser_window)
-    title=$(xdotool getwindowname "$chooser")
+    wait_until 10 program_window_not_titled tovel >/dev/null || fail "[$tag] no chooser"
+    chooser=$(program_window_not_titled tovel)
+    CHOOSER_TITLE=$(xdotool getwindowname "$chooser")
     wait_until 5 has_focus "$chooser" || fail "[$tag] the chooser did not get the keyboard"
     keys Escape
     wait_until 5 window_gone "$chooser" || fail "[$tag] the chooser did not close"
@@ -57,7 +46,6 @@ run_in() {
     keys Escape
     status=$(wait_exit) || fail "[$tag] no exit"
     [ "$status" = 1 ] || fail "[$tag] exit status $status after Cancel, expected 1"
-    printf '%s\n' "$title"
 }
 
 # The same form as under C, pixel for pixel.
@@ -67,20 +55,21 @@ same_form() {
     [ "$apart" = 0 ] || fail "[$1] the form differs from the form under C in $apart pixels"
 }
 
-title=$(run_in C LANG=C.UTF-8)
-[ "$title" = "Save As" ] || fail "[C] the chooser is titled \"$title\""
+run_in C LANG=C.UTF-8
+[ "$CHOOSER_TITLE" = "Save As" ] || fail "[C] the chooser is titled \"$CHOOSER_TITLE\""
 
-title=$(run_in de LANG=de_DE.UTF-8)
-[ "$title" = "Speichern unter" ] || fail "[de] the chooser is titled \"$title\""
+run_in de LANG=de_DE.UTF-8
+[ "$CHOOSER_TITLE" = "Speichern unter" ] || fail "[de] the chooser is titled \"$CHOOSER_TITLE\""
 same_form de
-echo "PASS: German: the chooser is titled \"$title\", the form is as under C"
+echo "PASS: German: the chooser is titled \"$CHOOSER_TITLE\", the form is as under C"
 
-title=$(run_in ar LANG=ar_EG.UTF-8)
-[ "$title" != "Save As" ] && printf '%s' "$title" | grep -q '[^ -~]' ||
-    fail "[ar] the chooser is titled \"$title\", not in Arabic"
+run_in ar LANG=ar_EG.UTF-8
+[ "$CHOOSER_TITLE" != "Save As" ] && printf '%s' "$CHOOSER_TITLE" | grep -q '[^ -~]' ||
+    fail "[ar] the chooser is titled \"$CHOOSER_TITLE\", not in Arabic"
 same_form ar
-echo "PASS: Arabic: the chooser is titled \"$title\", the form is as under C, left to right"
+echo "PASS: Arabic: the chooser is titled \"$CHOOSER_TITLE\", the form is as under C, left to right"
 
-title=$(run_in C-LANGUAGE LANG=C.UTF-8 LANGUAGE=de)
-[ "$title" = "Save As" ] || fail "[C, LANGUAGE=de] the chooser is titled \"$title\""
+run_in C-LANGUAGE LANG=C.UTF-8 LANGUAGE=de
+[ "$CHOOSER_TITLE" = "Save As" ] ||
+    fail "[C, LANGUAGE=de] the chooser is titled \"$CHOOSER_TITLE\""
 echo "PASS: a messages locale of C keeps Qt's parts in English, whatever LANGUAGE says"

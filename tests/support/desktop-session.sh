@@ -33,10 +33,6 @@ desktop_session_start() {
             ;;
     esac
     DESKTOP_WORK=$(mktemp -d) || return 1
-    # English, whatever the developer's own session speaks: the checks read Qt's texts. A
-    # script about languages sets one for the program it starts.
-    export LANG=C.UTF-8
-    unset LC_ALL LC_MESSAGES LANGUAGE
     if [ "$column" = wayland ]; then
         desktop_start_weston
         return

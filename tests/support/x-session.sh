@@ -11,6 +11,11 @@
 
 set -euo pipefail
 
+# English, whatever the developer's own session speaks: the checks read Qt's texts, which follow
+# the language. A script about languages sets one for the program it starts.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES LANGUAGE
+
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tovel-session.XXXXXX")
 XVFB_PID=""
 PROGRAM_PID=""
@@ -89,6 +94,16 @@ other_window() {
     local id
     for id in $(windows_titled "$1"); do
         [ "$id" != "$2" ] && echo "$id" && return 0
+    done
+    return 1
+}
+
+# Prints the program's visible top-level window (of class tovel) whose title is not $1, such as
+# the chooser over the form, whatever its title says; fails when there is none.
+program_window_not_titled() {
+    local id
+    for id in $(xdotool search --onlyvisible --class tovel 2>/dev/null); do
+        [ "$(xdotool getwindowname "$id")" != "$1" ] && echo "$id" && return 0
     done
     return 1
 }

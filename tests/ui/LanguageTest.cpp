@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <memory>
+#include <utility>
 
 using namespace tovel;
 using namespace tovel::test;
@@ -90,16 +90,20 @@ void LanguageTest::qtPartsFollowTheLanguage_data()
     QTest::addColumn<bool>("missingCatalogues");
     // The save title a person of that language reads; empty where only "not English" is checked.
     QTest::addColumn<QString>("saveTitle");
+    QTest::addColumn<bool>("rightToLeft");
 
     QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << false
-                            << QStringLiteral("Speichern unter");
+                            << QStringLiteral("Speichern unter") << false;
     QTest::newRow("Arabic, right to left")
-        << QLocale(QLocale::Arabic, QLocale::Egypt) << false << QString();
-    QTest::newRow("C") << QLocale::c() << false << QStringLiteral("Save As");
-    QTest::newRow("language without a catalogue")
-        << QLocale(QLocale::Welsh, QLocale::UnitedKingdom) << false << QStringLiteral("Save As");
+        << QLocale(QLocale::Arabic, QLocale::Egypt) << false << QString() << true;
+    // Swedish has only Qt's older whole catalogue, no catalogue of Qt's base parts.
+    QTest::newRow("Swedish") << QLocale(QLocale::Swedish, QLocale::Sweden) << false
+                             << QStringLiteral("Spara som") << false;
+    QTest::newRow("C") << QLocale::c() << false << QStringLiteral("Save As") << false;
+    QTest::newRow("language without a catalogue") << QLocale(QLocale::Welsh, QLocale::UnitedKingdom)
+                                                  << false << QStringLiteral("Save As") << false;
     QTest::newRow("no catalogues installed")
-        << QLocale(QLocale::German, QLocale::Germany) << true << QStringLiteral("Save As");
+        << QLocale(QLocale::German, QLocale::Germany) << true << QStringLiteral("Save As") << false;
 }
 
 void LanguageTest::qtPartsFollowTheLanguage()
@@ -107,6 +111,7 @@ void LanguageTest::qtPartsFollowTheLanguage()
     QFETCH(QLocale, locale);
     QFETCH(bool, missingCatalogues);
     QFETCH(QString, saveTitle);
+    QFETCH(bool, rightToLeft);
 
     QStringList englishLayout;
     {
@@ -118,7 +123,12 @@ void LanguageTest::qtPartsFollowTheLanguage()
         locale, missingCatalogues ? emptyFolder.path()
                                   : QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     const bool english = saveTitle == QLatin1String("Save As");
-    QCOMPARE(translation.CatalogueFile().isEmpty(), english);
+    QVERIFY2(translation.CatalogueFile().isEmpty() || !english,
+             qPrintable(translation.CatalogueFile()));
+    QVERIFY2(!translation.CatalogueFile().isEmpty() || english,
+             "no catalogue: are Qt's translations installed (Debian: qt6-translations-l10n)?");
+    if (rightToLeft)
+        QCOMPARE(Translated("QGuiApplication", "QT_LAYOUT_DIRECTION"), QStringLiteral("RTL"));
     const QString expectedTitle =
         saveTitle.isEmpty() ? Translated("QFileDialog", "Save As") : saveTitle;
     if (!english)
@@ -179,6 +189,8 @@ void LanguageTest::qtPartsFollowTheLanguage()
         QCOMPARE(messageBox.text(), text);
         QVERIFY(messageBox.isLeftToRight());
         QCOMPARE(messageBox.button(QMessageBox::Ok)->text(), Translated("QPlatformTheme", "OK"));
+        if (rightToLeft) // where "OK" is a word of the language
+            QVERIFY(messageBox.button(QMessageBox::Ok)->text() != QLatin1String("OK"));
         Press(Qt::Key_Return);
     });
     QCOMPARE(boxes.Show(nullptr, QStringLiteral("tovel"), text, kMbOk | kMbIconExclamation, help),
@@ -188,23 +200,46 @@ void LanguageTest::qtPartsFollowTheLanguage()
 
 void LanguageTest::messagesLocaleAsksForEnglish_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("lcAll");
+    QTest::addColumn<QString>("lcMessages");
+    QTest::addColumn<QString>("lang");
     QTest::addColumn<bool>("english");
-    QTest::newRow("nothing set") << QString() << true;
-    QTest::newRow("C") << QStringLiteral("C") << true;
-    QTest::newRow("C with an encoding") << QStringLiteral("C.UTF-8") << true;
-    QTest::newRow("C with a modifier") << QStringLiteral("C@euro") << true;
-    QTest::newRow("POSIX") << QStringLiteral("POSIX") << true;
-    QTest::newRow("German") << QStringLiteral("de_DE.UTF-8") << false;
-    QTest::newRow("English") << QStringLiteral("en_GB.UTF-8") << false;
-    QTest::newRow("starts with C") << QStringLiteral("ca_ES.UTF-8") << false;
+    const QString unset;
+    QTest::newRow("nothing set") << unset << unset << unset << true;
+    QTest::newRow("C") << unset << unset << QStringLiteral("C") << true;
+    QTest::newRow("C with an encoding") << unset << unset << QStringLiteral("C.UTF-8") << true;
+    QTest::newRow("C with a modifier") << unset << unset << QStringLiteral("C@euro") << true;
+    QTest::newRow("POSIX") << unset << unset << QStringLiteral("POSIX") << true;
+    QTest::newRow("German") << unset << unset << QStringLiteral("de_DE.UTF-8") << false;
+    QTest::newRow("English") << unset << unset << QStringLiteral("en_GB.UTF-8") << false;
+    QTest::newRow("starts with C") << unset << unset << QStringLiteral("ca_ES.UTF-8") << false;
+    QTest::newRow("LC_ALL over LANG")
+        << QStringLiteral("C") << unset << QStringLiteral("de_DE.UTF-8") << true;
+    QTest::newRow("LC_ALL over LC_MESSAGES")
+        << QStringLiteral("de_DE.UTF-8") << QStringLiteral("C") << unset << false;
+    QTest::newRow("LC_MESSAGES over LANG, English")
+        << unset << QStringLiteral("C.UTF-8") << QStringLiteral("de_DE.UTF-8") << true;
+    QTest::newRow("LC_MESSAGES over LANG, German")
+        << unset << QStringLiteral("de_DE.UTF-8") << QStringLiteral("C.UTF-8") << false;
+    QTest::newRow("empty LC_ALL counts as unset")
+        << QString(QLatin1String("")) << QStringLiteral("de_DE.UTF-8") << QStringLiteral("C")
+        << false;
 }
 
 void LanguageTest::messagesLocaleAsksForEnglish()
 {
-    QFETCH(QString, name);
+    QFETCH(QString, lcAll);
+    QFETCH(QString, lcMessages);
+    QFETCH(QString, lang);
     QFETCH(bool, english);
-    QCOMPARE(ui::AsksForUntranslatedTexts(name), english);
+    QProcessEnvironment environment;
+    const std::pair<const char*, const QString&> variables[] = {
+        {"LC_ALL", lcAll}, {"LC_MESSAGES", lcMessages}, {"LANG", lang}};
+    for (const auto& [name, value] : variables) {
+        if (!value.isNull())
+            environment.insert(QLatin1String(name), value);
+    }
+    QCOMPARE(ui::AsksForUntranslatedTexts(ui::MessagesLocaleName(environment)), english);
 }
 
 QTEST_MAIN(LanguageTest)
