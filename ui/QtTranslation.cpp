@@ -8,7 +8,10 @@ namespace tovel::ui {
 
 ScopedQtTranslation::ScopedQtTranslation()
 {
-    if (!AsksForUntranslatedTexts(MessagesLocaleName()))
+    const QString messagesLocale =
+        MessagesLocaleName(qEnvironmentVariable("LC_ALL"), qEnvironmentVariable("LC_MESSAGES"),
+                           qEnvironmentVariable("LANG"));
+    if (!AsksForUntranslatedTexts(messagesLocale))
         Install(QLocale::system(), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
@@ -23,7 +26,8 @@ void ScopedQtTranslation::Install(const QLocale& locale, const QString& folder)
     // of Qt's base parts, and for some (Swedish, Slovenian, ...) it is the only one there is.
     // The user's languages are tried in order, so English early in the list wins over a later
     // language, since Qt's English catalogue is found first.
-    if (!m_translator.load(locale, QStringLiteral("qt"), QStringLiteral("_"), folder))
+    m_translator.emplace();
+    if (!m_translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"), folder))
         return;
     // A right-to-left catalogue turns the application around when it is installed. Qt 6 lays
     // out the text of every widget in the application's direction, whatever the widget's own:
@@ -31,12 +35,12 @@ void ScopedQtTranslation::Install(const QLocale& locale, const QString& folder)
     // start with it. The program's windows are left to right in every language, so the
     // application is set so for good, and Qt's parts speak the language from the left.
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    QCoreApplication::installTranslator(&m_translator);
+    QCoreApplication::installTranslator(&*m_translator);
 }
 
 QString ScopedQtTranslation::CatalogueFile() const
 {
-    return m_translator.isEmpty() ? QString() : m_translator.filePath();
+    return m_translator && !m_translator->isEmpty() ? m_translator->filePath() : QString();
 }
 
 bool AsksForUntranslatedTexts(const QString& messagesLocale)
@@ -48,13 +52,11 @@ bool AsksForUntranslatedTexts(const QString& messagesLocale)
            language == QLatin1String("POSIX");
 }
 
-QString MessagesLocaleName(const QProcessEnvironment& environment)
+QString MessagesLocaleName(const QString& lcAll, const QString& lcMessages, const QString& lang)
 {
-    for (const QString& name :
-         {QStringLiteral("LC_ALL"), QStringLiteral("LC_MESSAGES"), QStringLiteral("LANG")}) {
-        const QString value = environment.value(name);
-        if (!value.isEmpty())
-            return value;
+    for (const QString* value : {&lcAll, &lcMessages, &lang}) {
+        if (!value->isEmpty())
+            return *value;
     }
     return {};
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QLocale>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QTranslator>
+
+#include <optional>
 
 namespace tovel::ui {
 
@@ -31,8 +32,9 @@ public:
 private:
     void Install(const QLocale& locale, const QString& folder);
 
-    // Removes itself from the application when destroyed.
-    QTranslator m_translator;
+    // Removes itself from the application when destroyed. Made only when a catalogue is looked
+    // for: an English start runs none of its code.
+    std::optional<QTranslator> m_translator;
 };
 
 // Whether the messages locale asks for untranslated texts. Then a list of preferred languages
@@ -40,8 +42,7 @@ private:
 // would still read it.
 bool AsksForUntranslatedTexts(const QString& messagesLocale);
 
-// The messages locale: the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty.
-QString MessagesLocaleName(
-    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+// The messages locale: the first of the values of LC_ALL, LC_MESSAGES and LANG that is not empty.
+QString MessagesLocaleName(const QString& lcAll, const QString& lcMessages, const QString& lang);
 
 } // namespace tovel::ui

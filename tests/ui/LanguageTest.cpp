@@ -18,8 +18,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <utility>
-
 using namespace tovel;
 using namespace tovel::test;
 
@@ -204,7 +202,7 @@ void LanguageTest::messagesLocaleAsksForEnglish_data()
     QTest::addColumn<QString>("lcMessages");
     QTest::addColumn<QString>("lang");
     QTest::addColumn<bool>("english");
-    const QString unset;
+    const QString unset; // an unset variable reads as empty
     QTest::newRow("nothing set") << unset << unset << unset << true;
     QTest::newRow("C") << unset << unset << QStringLiteral("C") << true;
     QTest::newRow("C with an encoding") << unset << unset << QStringLiteral("C.UTF-8") << true;
@@ -221,9 +219,6 @@ void LanguageTest::messagesLocaleAsksForEnglish_data()
         << unset << QStringLiteral("C.UTF-8") << QStringLiteral("de_DE.UTF-8") << true;
     QTest::newRow("LC_MESSAGES over LANG, German")
         << unset << QStringLiteral("de_DE.UTF-8") << QStringLiteral("C.UTF-8") << false;
-    QTest::newRow("empty LC_ALL counts as unset")
-        << QString(QLatin1String("")) << QStringLiteral("de_DE.UTF-8") << QStringLiteral("C")
-        << false;
 }
 
 void LanguageTest::messagesLocaleAsksForEnglish()
@@ -232,14 +227,8 @@ void LanguageTest::messagesLocaleAsksForEnglish()
     QFETCH(QString, lcMessages);
     QFETCH(QString, lang);
     QFETCH(bool, english);
-    QProcessEnvironment environment;
-    const std::pair<const char*, const QString&> variables[] = {
-        {"LC_ALL", lcAll}, {"LC_MESSAGES", lcMessages}, {"LANG", lang}};
-    for (const auto& [name, value] : variables) {
-        if (!value.isNull())
-            environment.insert(QLatin1String(name), value);
-    }
-    QCOMPARE(ui::AsksForUntranslatedTexts(ui::MessagesLocaleName(environment)), english);
+    QCOMPARE(ui::AsksForUntranslatedTexts(ui::MessagesLocaleName(lcAll, lcMessages, lang)),
+             english);
 }
 
 QTEST_MAIN(LanguageTest)
