@@ -72,11 +72,11 @@ void SpaceOutTables(QTextDocument& document)
 
 } // namespace
 
-QString BuiltInHelpPages()
+std::string BuiltInHelpPages()
 {
     RegisterProgramResources();
     QFile pages(QStringLiteral(":/help/pages.md"));
-    return pages.open(QIODevice::ReadOnly) ? QString::fromUtf8(pages.readAll()) : QString();
+    return pages.open(QIODevice::ReadOnly) ? pages.readAll().toStdString() : std::string();
 }
 
 HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner)
@@ -123,11 +123,11 @@ HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner)
 }
 
 void HelpWindow::ShowTopic(const QString& helpFilePath, platform::SmallFileResult helpFile,
-                           const QString& builtInPages, unsigned topic)
+                           std::string builtInPages, unsigned topic)
 {
     m_helpFilePath = helpFilePath;
     m_helpFile = std::move(helpFile);
-    m_builtInPages = builtInPages.toUtf8().toStdString();
+    m_builtInPages = std::move(builtInPages);
     m_browser->clearHistory();
     m_browser->setSource(TopicUrl(topic), QTextDocument::MarkdownResource);
     if (!isVisible())
@@ -239,8 +239,8 @@ HelpViewer::~HelpViewer()
 
 bool HelpViewer::ShowTopic(QWidget* owner, const QString& helpFile, unsigned topic)
 {
-    const QString builtInPages = BuiltInHelpPages();
-    if (builtInPages.isEmpty())
+    std::string builtInPages = BuiltInHelpPages();
+    if (builtInPages.empty())
         return false;
     QWidget* modal = QApplication::activeModalWidget();
     QWidget* window = modal != nullptr ? modal : owner != nullptr ? owner->window() : nullptr;
@@ -251,7 +251,7 @@ bool HelpViewer::ShowTopic(QWidget* owner, const QString& helpFile, unsigned top
     m_window->ShowTopic(helpFile,
                         platform::ReadSmallRegularFile(QFile::encodeName(helpFile).toStdString(),
                                                        kMaxHelpFileBytes),
-                        builtInPages, topic);
+                        std::move(builtInPages), topic);
     return true;
 }
 

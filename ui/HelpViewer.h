@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <string>
 
 class QLabel;
 class QTextBrowser;
@@ -21,8 +22,8 @@ namespace tovel::ui {
 // to an endless device among them) must not exhaust memory.
 inline constexpr std::size_t kMaxHelpFileBytes = 1024 * 1024;
 
-// The built-in pages, from the program's resources; empty when they cannot be read.
-QString BuiltInHelpPages();
+// The built-in pages (UTF-8), from the program's resources; empty when they cannot be read.
+std::string BuiltInHelpPages();
 
 // The viewer's window, titled "tovel Help". It belongs to the window that asked for help: it
 // opens centred over it, and it closes when that window is hidden or closed. Esc, Ctrl+W and
@@ -37,7 +38,7 @@ public:
     // Shows the page of topic, taking pages from helpFile as read from helpFilePath where it
     // has them and from builtInPages otherwise.
     void ShowTopic(const QString& helpFilePath, platform::SmallFileResult helpFile,
-                   const QString& builtInPages, unsigned topic);
+                   std::string builtInPages, unsigned topic);
 
     QString Text() const;      // the page as plain text
     QString Note() const;      // the line under it

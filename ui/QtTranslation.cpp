@@ -1,5 +1,7 @@
 #include "QtTranslation.h"
 
+#include "platform/SessionEnvironment.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -8,10 +10,7 @@ namespace tovel::ui {
 
 ScopedQtTranslation::ScopedQtTranslation()
 {
-    const QString messagesLocale =
-        MessagesLocaleName(qEnvironmentVariable("LC_ALL"), qEnvironmentVariable("LC_MESSAGES"),
-                           qEnvironmentVariable("LANG"));
-    if (!AsksForUntranslatedTexts(messagesLocale))
+    if (!platform::SessionAsksForUntranslatedTexts())
         Install(QLocale::system(), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
@@ -41,24 +40,6 @@ void ScopedQtTranslation::Install(const QLocale& locale, const QString& folder)
 QString ScopedQtTranslation::CatalogueFile() const
 {
     return m_translator && !m_translator->isEmpty() ? m_translator->filePath() : QString();
-}
-
-bool AsksForUntranslatedTexts(const QString& messagesLocale)
-{
-    // "C", "POSIX", and C with an encoding or modifier ("C.UTF-8", "C@x"); nothing set is C.
-    const QString language =
-        messagesLocale.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
-    return language.isEmpty() || language == QLatin1String("C") ||
-           language == QLatin1String("POSIX");
-}
-
-QString MessagesLocaleName(const QString& lcAll, const QString& lcMessages, const QString& lang)
-{
-    for (const QString* value : {&lcAll, &lcMessages, &lang}) {
-        if (!value->isEmpty())
-            return *value;
-    }
-    return {};
 }
 
 } // namespace tovel::ui

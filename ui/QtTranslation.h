@@ -19,7 +19,7 @@ class ScopedQtTranslation final
 {
 public:
     // The user's language, as the system's own programs read it: the list of preferred languages
-    // of the system locale, unless the messages locale is C or POSIX.
+    // of the system locale, unless the session's messages locale asks for untranslated texts.
     ScopedQtTranslation();
     // The catalogue for a given locale's languages from the given folder.
     ScopedQtTranslation(const QLocale& locale, const QString& folder);
@@ -36,13 +36,5 @@ private:
     // for: an English start runs none of its code.
     std::optional<QTranslator> m_translator;
 };
-
-// Whether the messages locale asks for untranslated texts. Then a list of preferred languages
-// (LANGUAGE) is ignored, as every program that translates its messages ignores it; Qt alone
-// would still read it.
-bool AsksForUntranslatedTexts(const QString& messagesLocale);
-
-// The messages locale: the first of the values of LC_ALL, LC_MESSAGES and LANG that is not empty.
-QString MessagesLocaleName(const QString& lcAll, const QString& lcMessages, const QString& lang);
 
 } // namespace tovel::ui

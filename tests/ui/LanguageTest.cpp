@@ -2,10 +2,10 @@
 // chooser, a message box, a field's context menu and the form, with Qt's catalogue of a language
 // installed as the program installs it at start.
 
-#include "QtFileChooser.h"
 #include "QtMessageBoxPresenter.h"
 #include "QtTranslation.h"
 #include "UiTestSupport.h"
+#include "platform/SessionEnvironment.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
@@ -227,7 +227,8 @@ void LanguageTest::messagesLocaleAsksForEnglish()
     QFETCH(QString, lcMessages);
     QFETCH(QString, lang);
     QFETCH(bool, english);
-    QCOMPARE(ui::AsksForUntranslatedTexts(ui::MessagesLocaleName(lcAll, lcMessages, lang)),
+    QCOMPARE(ui::platform::AsksForUntranslatedTexts(
+                 ui::platform::MessagesLocaleName(lcAll, lcMessages, lang)),
              english);
 }
 

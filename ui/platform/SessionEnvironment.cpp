@@ -314,4 +314,28 @@ void StartFailureExit::Release()
     }
 }
 
+QString MessagesLocaleName(const QString& lcAll, const QString& lcMessages, const QString& lang)
+{
+    for (const QString* value : {&lcAll, &lcMessages, &lang}) {
+        if (!value->isEmpty())
+            return *value;
+    }
+    return {};
+}
+
+bool AsksForUntranslatedTexts(const QString& messagesLocale)
+{
+    const QString language =
+        messagesLocale.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    return language.isEmpty() || language == QLatin1String("C") ||
+           language == QLatin1String("POSIX");
+}
+
+bool SessionAsksForUntranslatedTexts()
+{
+    return AsksForUntranslatedTexts(MessagesLocaleName(qEnvironmentVariable("LC_ALL"),
+                                                       qEnvironmentVariable("LC_MESSAGES"),
+                                                       qEnvironmentVariable("LANG")));
+}
+
 } // namespace tovel::ui::platform

@@ -1,7 +1,8 @@
 #pragma once
 // What the program needs to know about the desktop session it starts in: whether a window system
-// can be reached and whether a session bus exists. Everything that names a window system or the
-// bus lives here, so the rest of the form talks only about widgets.
+// can be reached, whether a session bus exists, and whether its messages locale asks for
+// untranslated texts. Everything that names a window system, the bus or the session's
+// variables lives here, so the rest of the form talks only about widgets.
 
 #include <QString>
 
@@ -35,6 +36,17 @@ void KeepGtkAccessibilityBridgeOff();
 
 // The line that says why no window could be shown, from the variables that name a display.
 QString NoDisplayReason();
+
+// The messages locale: the first of the values of LC_ALL, LC_MESSAGES and LANG that is not empty.
+QString MessagesLocaleName(const QString& lcAll, const QString& lcMessages, const QString& lang);
+
+// Whether a messages locale asks for untranslated texts: C or POSIX, with or without an
+// encoding or modifier; nothing set is C. Then a list of preferred languages (LANGUAGE) is
+// ignored, as every program that translates its messages ignores it; Qt alone would still read it.
+bool AsksForUntranslatedTexts(const QString& messagesLocale);
+
+// Whether the session's messages locale asks for untranslated texts.
+bool SessionAsksForUntranslatedTexts();
 
 // While it lives, the fatal error the application object's constructor raises when it cannot
 // set up a window system ends the process with status 1 instead of aborting it, having said
