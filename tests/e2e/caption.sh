@@ -18,7 +18,7 @@ keys Return
 wait_until 5 has_windows MAPTOOL 0 || fail "the message box did not close"
 # The form has the keyboard back: the program is past the box, and the form is still there.
 wait_until 5 has_focus "$form" || fail "the form did not get the keyboard back"
-[ "$(count_windows tovel)" = 1 ] || fail "the form did not stay open"
+wait_until 5 has_windows tovel 1 || fail "the form did not stay open"
 # The focus is back on LEVEL with its text selected: typing replaces it.
 type_text 4
 keys Return

@@ -21,7 +21,7 @@ keys Return
 wait_until 5 window_gone "$chooser" || fail "the chooser did not close"
 # The form has the keyboard back: the program is past the chooser, and the form is there.
 wait_until 5 has_focus "$form" || fail "the form did not get the keyboard back"
-[ "$(count_windows tovel)" = 1 ] || fail "the form is not back"
+wait_until 5 has_windows tovel 1 || fail "the form is not back"
 # The focus is back on "Brows...": Tab moves on to NAME, where Enter confirms.
 keys Tab Return
 status=$(wait_exit) || fail "no exit"

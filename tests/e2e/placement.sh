@@ -76,7 +76,7 @@ keys Escape # reaches the box, the active modal window, whichever window the man
 wait_until 5 window_gone "$box" || fail "the message box did not close"
 # The form has the keyboard back: the program is past the box, and the form is still there.
 wait_until 5 has_focus "$form" || fail "the form did not get the keyboard back"
-[ "$(count_windows tovel)" = 1 ] || fail "the form closed with the message box"
+wait_until 5 has_windows tovel 1 || fail "the form closed with the message box"
 keys Escape
 status=$(wait_exit) || fail "no exit"
 [ "$status" = 1 ] || fail "exit status $status after Esc, expected 1"

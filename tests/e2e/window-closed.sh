@@ -32,7 +32,7 @@ wait_until 5 window_gone "$box" || fail "the message box is still there"
 # The program hands the keyboard back to the form once it has dealt with the lost box: it is
 # past that point, and the form is still there.
 wait_until 5 has_focus "$form" || fail "the form did not get the keyboard back"
-[ "$(count_windows tovel)" = 1 ] || fail "the form is gone with its message box"
+wait_until 5 has_windows tovel 1 || fail "the form is gone with its message box"
 xdotool windowactivate --sync "$form" 2>/dev/null || xdotool windowfocus "$form"
 keys Escape
 status=$(wait_exit) || fail "the form took no keys after its message box was destroyed"

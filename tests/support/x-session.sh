@@ -84,6 +84,9 @@ wait_exit() {
 }
 
 # The visible top-level windows titled exactly $1, one id a line.
+# One reading can come up short while the program is closing a window of its own (the chooser's
+# leftovers, say), so checks that a window is still there wait for the count instead of reading
+# it once.
 windows_titled() {
     xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true
 }
