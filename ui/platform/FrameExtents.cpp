@@ -105,8 +105,8 @@ QMargins AskWindowManagerForFrame(xcb_connection_t* qtConnection, QWidget& windo
     // Qt's own connection is read by its event thread: an event waited for there would be taken
     // from Qt, or Qt would take it first. A connection of this request's own receives only the
     // property changes it selects, and only while the request is pending.
-    const xcb::Connection connection(xcb_connect(nullptr, nullptr));
-    if (xcb_connection_has_error(connection.get()) != 0)
+    const xcb::Connection connection = xcb::ConnectToDisplay();
+    if (!connection)
         return {};
     const xcb_window_t root = RootOf(connection.get());
     const xcb_atom_t request = Atom(connection.get(), "_NET_REQUEST_FRAME_EXTENTS");

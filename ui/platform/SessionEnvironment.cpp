@@ -50,21 +50,10 @@ QString DescribedDisplays()
     return displays;
 }
 
-#ifdef TOVEL_HAVE_XCB
-// A connection of its own to the X display DISPLAY names; null where none can be made.
-xcb::Connection ConnectToNamedXDisplay()
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return nullptr;
-    xcb::Connection connection(xcb_connect(nullptr, nullptr));
-    return xcb_connection_has_error(connection.get()) == 0 ? std::move(connection) : nullptr;
-}
-#endif
-
 bool XDisplayReachable()
 {
 #ifdef TOVEL_HAVE_XCB
-    return ConnectToNamedXDisplay() != nullptr;
+    return xcb::ConnectToDisplay() != nullptr;
 #else
     // Without a way to ask, a named display counts as there: Qt's own messages then follow.
     return !qEnvironmentVariableIsEmpty("DISPLAY");
@@ -210,7 +199,7 @@ bool BusPublishedOnXDisplay()
     const QByteArray machine = MachineId();
     if (machine.isEmpty())
         return false;
-    const xcb::Connection connection = ConnectToNamedXDisplay();
+    const xcb::Connection connection = xcb::ConnectToDisplay();
     if (!connection)
         return false;
     const QByteArray selection = "_DBUS_SESSION_BUS_SELECTION_" + UserName() + '_' + machine;

@@ -23,6 +23,16 @@ struct Disconnect
 };
 using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
 
+// A connection of the program's own to the display DISPLAY names, beside Qt's; null where none
+// can be made.
+inline Connection ConnectToDisplay()
+{
+    Connection connection(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(connection.get()) != 0)
+        return nullptr;
+    return connection;
+}
+
 // The atom of name; XCB_ATOM_NONE where it cannot be had, or, with onlyIfExists, where no
 // client has named it on this display yet.
 inline xcb_atom_t Atom(xcb_connection_t* connection, const char* name, bool onlyIfExists = false)
