@@ -7,20 +7,6 @@ source "$(dirname "$0")/../support/x-session.sh"
 program=$1
 start_desktop
 
-# How many pixels two pictures differ in.
-pixels_apart() {
-    compare -metric AE "$1" "$2" null: 2>&1 || true
-}
-
-# Takes a new picture of window $1 over the last one in $2; succeeds when they agree.
-picture_unchanged() {
-    local next="${2%.png}-next.png" apart
-    import -window "$1" "$next"
-    apart=$(pixels_apart "$2" "$next")
-    mv "$next" "$2"
-    [ "$apart" = 0 ]
-}
-
 # Runs the program with the environment settings given, saves the picture of its settled form
 # as $WORK/form-TAG.png, opens the chooser and keeps its title in CHOOSER_TITLE, then cancels
 # both. Usage: run_in TAG NAME=VALUE...
@@ -32,8 +18,7 @@ run_in() {
     wait_until 5 has_focus "$form" || fail "[$tag] the form did not get the keyboard"
     # Onto "Brows...": no field shows its blinking cursor in the picture.
     keys Tab
-    import -window "$form" "$WORK/form-$tag.png"
-    wait_until 5 picture_unchanged "$form" "$WORK/form-$tag.png" ||
+    wait_until 5 picture_settled "$WORK/form-$tag.png" import -window "$form" ||
         fail "[$tag] the form never finished drawing"
     keys space
     wait_until 10 program_window_not_titled tovel >/dev/null || fail "[$tag] no chooser"

@@ -57,7 +57,7 @@ echo "PASS: centred to the pixel ($DESKTOP_COLUMN): $where"
 strip() {
     import -window root -crop "$((width / 4))x$((height / 6))+${x}+${y}" "$1"
 }
-strip "$WORK/before.png"
+wait_until 5 picture_settled "$WORK/before.png" strip || fail "the form never finished drawing"
 keys Tab Tab Tab Tab # LEVEL
 type_text abc
 keys Return
@@ -65,8 +65,9 @@ wait_until 5 other_window tovel "$form" >/dev/null || fail "no message box"
 box=$(other_window tovel "$form")
 # The box has the keyboard: the program has shown it and done whatever it does to the form then.
 wait_until 5 has_focus "$box" || fail "the message box did not get the keyboard"
-strip "$WORK/during.png"
-differing=$(compare -metric AE "$WORK/before.png" "$WORK/during.png" /dev/null 2>&1 || true)
+# Whatever the box's arrival made the form draw has been drawn.
+wait_until 5 picture_settled "$WORK/during.png" strip || fail "the form never settled behind the box"
+differing=$(pixels_apart "$WORK/before.png" "$WORK/during.png")
 [ "$differing" = 0 ] || fail "the form changed its look behind the message box ($differing pixels)"
 echo "PASS: the form looks unchanged behind the message box"
 

@@ -26,6 +26,14 @@ in_open_of() {
     [ "$name" = "$path" ]
 }
 
+# The FIFO and its waiting reader are ready before the probe starts, so that only the swap
+# itself has to happen while the probe is held.
+mkfifo "$SWAP"
+cat "$SWAP" >"$WORK/received" &
+reader=$!
+HELPER_PIDS+=("$reader")
+wait_until 10 in_open_of "$reader" "$SWAP" || fail "the reader is not waiting in its open"
+
 printf 'old content\n' >"$TARGET"
 strace -f -qq -o "$WORK/opens" -P "$TARGET" -e trace=open,openat,creat \
     -e inject=openat:delay_enter=2000000:when=1 "$probe" "$TARGET" >"$WORK/output" 2>&1 &
@@ -34,12 +42,6 @@ HELPER_PIDS+=("$tracer")
 wait_until 10 pgrep -P "$tracer" >/dev/null || fail "the probe did not start"
 pid=$(pgrep -P "$tracer")
 wait_until 10 in_open_of "$pid" "$TARGET" || fail "the probe was not held in its open"
-
-mkfifo "$SWAP"
-cat "$SWAP" >"$WORK/received" &
-reader=$!
-HELPER_PIDS+=("$reader")
-wait_until 10 in_open_of "$reader" "$SWAP" || fail "the reader is not waiting in its open"
 mv -f "$SWAP" "$TARGET"
 
 status=0

@@ -2,8 +2,8 @@
 # SIGTERM, SIGINT and SIGHUP sent to the real program. While the form, a message box over it or
 # the chooser waits for the user, a signal ends the run as Cancel does: nothing is written, the
 # status is 128 and the signal's number, and the runtime folder the run made without
-# XDG_RUNTIME_DIR is gone. Sent between emptying the old file and writing it (the write held
-# back by strace), the signal waits until the file is closed: the file is complete and the
+# XDG_RUNTIME_DIR is gone. Sent between emptying the old file and writing it (the program held
+# at its write by strace), the signal waits until the file is closed: the file is complete and the
 # status 0, or, with the write failing, status 2 and no message for a user who has gone.
 #   form | box | chooser | writing | writing-fails
 # Usage: termination-signal.sh CASE PROGRAM
@@ -43,9 +43,14 @@ end_by_signal() {
 
 emptied() { [ -f "$TARGET" ] && [ ! -s "$TARGET" ]; }
 
-# Sends SIGTERM once the old file has been emptied, while its first write is held back.
-term_once_emptied() {
-    (wait_until 60 emptied && kill -TERM "$PROGRAM_PID") &
+# The program stops itself once it has emptied the file, before writing it (strace injects
+# SIGSTOP as the truncation returns); SIGTERM is sent while it is held, and then it is let go. $WORK/termed says the signal
+# went while the program was held there, not after it had ended.
+term_at_write() {
+    (
+        pid=$(held_run_pid "$WORK/trace") && emptied && kill -TERM "$pid" &&
+            touch "$WORK/termed" && kill -CONT "$pid"
+    ) &
     HELPER_PIDS+=("$!")
 }
 
@@ -74,11 +79,12 @@ case "$signal_case" in
         ;;
     writing | writing-fails)
         printf 'old content\n' >"$TARGET"
-        inject=write:delay_enter=3000000
-        [ "$signal_case" = writing ] || inject=write:error=ENOSPC:delay_enter=3000000
-        WRAP=(strace -f -qq -o /dev/null -P "$TARGET" -e trace=write -e "inject=$inject")
-        AFTER_FORM_APPEARS=term_once_emptied
+        WRAP=(strace -f -qq -o "$WORK/trace" -P "$TARGET" -e trace=ftruncate,write
+              -e inject=ftruncate:signal=SIGSTOP)
+        [ "$signal_case" = writing ] || WRAP+=(-e inject=write:error=ENOSPC)
+        AFTER_FORM_APPEARS=term_at_write
         run_program "$program" "$TARGET"
+        [ -f "$WORK/termed" ] || fail "SIGTERM did not reach the program held at its write"
         [ "$BOXES" = 0 ] || fail "$BOXES message boxes came up, expected none"
         if [ "$signal_case" = writing ]; then
             [ "$EXIT_STATUS" = 0 ] || fail "exit status $EXIT_STATUS, expected 0"

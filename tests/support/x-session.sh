@@ -141,6 +141,21 @@ window_gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1; }
 # Every name below TMPDIR, sorted: taken before and after a run to show what it left there.
 tmpdir_listing() { (cd "$TMPDIR" && find . | sort); }
 
+# How many pixels two pictures differ in.
+pixels_apart() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# Takes picture $1 anew with COMMAND, which writes the file named after its arguments, and keeps
+# it; succeeds when it agrees with the picture $1 held before: what it shows has finished
+# drawing. Usage: wait_until SECONDS picture_settled FILE COMMAND [ARG...]
+picture_settled() {
+    local file=$1 next="${1%.png}-next.png" apart=none
+    shift
+    "$@" "$next"
+    [ ! -f "$file" ] || apart=$(pixels_apart "$file" "$next")
+    mv "$next" "$file"
+    [ "$apart" = 0 ]
+}
+
 keys() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 20 -- "$1"; }
 
