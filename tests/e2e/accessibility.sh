@@ -9,42 +9,11 @@
 #                                       as libdbus's autolaunch leaves it: the program starts
 #                                       with no bus address and must find that bus, not hide it
 source "$(dirname "$0")/../support/x-session.sh"
+source "$(dirname "$0")/../support/at-spi-session.sh"
 program=$1
 bus_kind=${2:-named}
 checker="$(dirname "$0")/accessibility.py"
-CHECK_LEFTOVERS_AT_EXIT=no # the buses share the home folder; checked once they have gone
 start_desktop
-
-# Stops the buses in the order they came, and waits for each, so that what they launched has
-# gone too before the check for leftovers.
-stop_buses() {
-    local pid
-    for pid in "${HELPER_PIDS[@]}"; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    HELPER_PIDS=()
-}
-
-# The session bus on a socket in the work folder, never the developer's own.
-start_named_bus() {
-    dbus-daemon --session --nofork --nopidfile --address="unix:path=$WORK/session-bus" \
-        >"$WORK/dbus.log" 2>&1 &
-    HELPER_PIDS+=("$!")
-    wait_until 5 test -S "$WORK/session-bus" || fail "the session bus did not start"
-    BUS_ADDRESS="unix:path=$WORK/session-bus"
-}
-
-# The processes that carry the home folder given, one pid a line.
-processes_with_home() {
-    local environ pid
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "HOME=$1" && echo "$pid"
-    done
-    return 0
-}
 
 # A bus as libdbus's autolaunch starts one: dbus-launch owns a selection on the X display that
 # names the bus, and the bus lives as long as the display. It keeps a note of the address in its
@@ -52,7 +21,7 @@ processes_with_home() {
 start_autolaunched_bus() {
     local bus_home="$WORK/bus-home"
     mkdir -p "$bus_home"
-    env HOME="$bus_home" dbus-launch --autolaunch="$(cat /etc/machine-id)" --sh-syntax \
+    env HOME="$bus_home" dbus-launch --autolaunch="$(dbus-uuidgen --get)" --sh-syntax \
         >"$WORK/dbus-launch.out" 2>"$WORK/dbus.log" || fail "dbus-launch did not start a bus"
     HELPER_PIDS+=($(processes_with_home "$bus_home"))
     BUS_ADDRESS=$(sed -n "s/^DBUS_SESSION_BUS_ADDRESS='\(.*\)';\$/\1/p" "$WORK/dbus-launch.out")
@@ -68,14 +37,10 @@ case "$bus_kind" in
     autolaunch) start_autolaunched_bus ;;
     *) fail "unknown bus kind $bus_kind" ;;
 esac
-# The launcher starts the accessibility bus and its registry at once rather than on demand; it
-# and the screen reader are told the bus address, whichever way the program has to find it.
-env DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS" /usr/libexec/at-spi-bus-launcher \
-    --launch-immediately >"$WORK/at-spi.log" 2>&1 &
-HELPER_PIDS+=("$!")
+start_accessibility_bus
+# The screen reader is told the bus address, whichever way the program has to find it.
 reader() { env DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS" /usr/bin/python3 "$checker" "$@"; }
 
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 start_program "$program"
 form=$(wait_window tovel) || fail "the form did not appear"
 reader form || fail "the form as read over AT-SPI"

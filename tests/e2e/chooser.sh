@@ -10,8 +10,7 @@ start_program "$program"
 form=$(wait_window tovel) || fail "the form did not appear"
 keys Tab space
 # The chooser is the program's second visible window: its title is not the form's.
-wait_until 10 program_window_not_titled tovel >/dev/null || fail "no chooser window"
-chooser=$(program_window_not_titled tovel)
+chooser=$(wait_until 10 program_window_not_titled tovel) || fail "no chooser window"
 title=$(xdotool getwindowname "$chooser")
 [ "$title" = "Save As" ] || fail "the chooser is titled \"$title\", expected \"Save As\""
 wait_until 5 has_focus "$chooser" || fail "the chooser did not get the keyboard"

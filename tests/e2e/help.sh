@@ -7,6 +7,7 @@
 # AT-SPI (help.py): the form's page names every field with what it takes, and F1 in a range
 # message opens that message's page.
 source "$(dirname "$0")/../support/x-session.sh"
+source "$(dirname "$0")/../support/at-spi-session.sh"
 program=$1
 checker="$(dirname "$0")/help.py"
 start_desktop
@@ -19,8 +20,7 @@ geometry() {
     xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' '
 }
 
-no_help_window() { [ "$(count_windows "tovel Help")" = 0 ]; }
-has_keyboard() { [ "$(xdotool getwindowfocus)" = "$1" ]; }
+no_help_window() { has_windows "tovel Help" 0; }
 
 # Opens the help with F1, checks that it lies over the form, closes it with the given keys and
 # checks that the form has the keyboard again (Esc then cancels it).
@@ -28,7 +28,7 @@ help_case() {
     local name=$1 close_keys=$2 form help fx fy fw fh hx hy hw hh
     start_program "$WORK/bin/tovel"
     form=$(wait_window tovel) || fail "$name: the form did not appear"
-    wait_until 5 has_keyboard "$form" || fail "$name: the form did not get the keyboard"
+    wait_until 5 has_focus "$form" || fail "$name: the form did not get the keyboard"
     keys F1
     help=$(wait_window "tovel Help") || fail "$name: no help window (the form is blocked?)"
     read -r fx fy fw fh <<<"$(geometry "$form")"
@@ -40,7 +40,7 @@ help_case() {
     fi
     keys "$close_keys"
     wait_until 5 no_help_window || fail "$name: $close_keys did not close the help"
-    wait_until 5 has_keyboard "$form" || fail "$name: the keyboard did not return to the form"
+    wait_until 5 has_focus "$form" || fail "$name: the keyboard did not return to the form"
     keys Escape
     local status
     status=$(wait_exit) || fail "$name: the form did not take Esc after the help closed"
@@ -64,33 +64,24 @@ rm "$help_file"
 # with the program still running, and the help must be gone with the form.
 start_program "$WORK/bin/tovel"
 form=$(wait_window tovel) || fail "the form did not appear"
-wait_until 5 has_keyboard "$form" || fail "the form did not get the keyboard"
+wait_until 5 has_focus "$form" || fail "the form did not get the keyboard"
 type_text "$WORK/no-such-folder/map.txt"
 keys F1
 wait_window "tovel Help" >/dev/null || fail "no help window"
 xdotool windowfocus --sync "$form"
-wait_until 5 has_keyboard "$form" || fail "the form did not get the keyboard back"
+wait_until 5 has_focus "$form" || fail "the form did not get the keyboard back"
 keys Return
 wait_until 5 no_help_window || fail "the help stayed on screen after the form closed"
 box=$(wait_window tovel) || fail "no message box after the form"
 [ "$box" != "$form" ] || fail "the form is still on screen"
 [ ! -s "$WORK/status" ] ||
     fail "the program ended (status $(cat "$WORK/status")) before its message was dismissed"
-wait_until 5 has_keyboard "$box" || fail "the message box did not get the keyboard"
+wait_until 5 has_focus "$box" || fail "the message box did not get the keyboard"
 
-# Qt stamps a window with the time of each key it reads (_NET_WM_USER_TIME). Once the stamp of
-# F1 is there, F1 has been read; once that of a later key (F2, which the box ignores) is there,
-# everything F1 led to has reached the X server, a help window among them, mapped or not.
-user_time() { xprop -id "$1" _NET_WM_USER_TIME 2>/dev/null | sed -n 's/.* = //p'; }
-user_time_is_not() { [ "$(user_time "$1")" != "$2" ]; }
-read_key() {
-    local before
-    before=$(user_time "$box")
-    keys "$1"
-    wait_until 5 user_time_is_not "$box" "$before"
-}
 help_made() { [ -n "$(xdotool search --name '^tovel Help$' 2>/dev/null)" ]; }
-if ! read_key F1 || ! read_key F2; then
+# Once the box has read F2, a key it ignores, everything F1 led to has reached the X server, a
+# help window among them, mapped or not.
+if ! key_read "$box" F1 || ! key_read "$box" F2; then
     # A help window that took the keyboard would have read F2 instead.
     help_made && fail "F1 opened help after the form had gone"
     fail "the message box did not read F1 and F2"
@@ -102,47 +93,34 @@ status=$(wait_exit) || fail "no exit"
 echo "PASS: the help closed with the form, and F1 after it opened nothing"
 
 # A screen reader's view, with a session bus and the accessibility bus of the run's own.
-CHECK_LEFTOVERS_AT_EXIT=no # the buses share the home folder; checked once they have gone
-dbus-daemon --session --nofork --nopidfile --address="unix:path=$WORK/session-bus" \
-    >"$WORK/dbus.log" 2>&1 &
-HELPER_PIDS+=("$!")
-session_bus_up() { [ -S "$WORK/session-bus" ]; }
-wait_until 5 session_bus_up || fail "the session bus did not start"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/session-bus"
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/at-spi.log" 2>&1 &
-HELPER_PIDS+=("$!")
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+start_named_bus
+export DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS"
+start_accessibility_bus
 
 start_program "$WORK/bin/tovel"
 form=$(wait_window tovel) || fail "the form did not appear"
-wait_until 5 has_keyboard "$form" || fail "the form did not get the keyboard"
+wait_until 5 has_focus "$form" || fail "the form did not get the keyboard"
 keys F1
 /usr/bin/python3 "$checker" form || fail "the form's help page as read over AT-SPI"
 keys Escape
 wait_until 5 no_help_window || fail "Esc did not close the help"
-wait_until 5 has_keyboard "$form" || fail "the keyboard did not return to the form"
+wait_until 5 has_focus "$form" || fail "the keyboard did not return to the form"
 # LEVEL is the fifth stop: FILE NAME, Brows..., NAME, DESIGN, LEVEL.
 keys Tab Tab Tab Tab
 type_text 9
 keys Return
-range_box() { other_window tovel "$form" >/dev/null; }
-wait_until 5 range_box || fail "no range message"
-box=$(other_window tovel "$form")
-wait_until 5 has_keyboard "$box" || fail "the box did not get the keyboard"
+box=$(wait_until 5 other_window tovel "$form") || fail "no range message"
+wait_until 5 has_focus "$box" || fail "the box did not get the keyboard"
 keys F1
 /usr/bin/python3 "$checker" range || fail "the range message's help page as read over AT-SPI"
 keys Escape
 wait_until 5 no_help_window || fail "Esc did not close the help over the message"
 keys Return
-wait_until 5 has_keyboard "$form" || fail "the keyboard did not return to the form"
+wait_until 5 has_focus "$form" || fail "the keyboard did not return to the form"
 keys Escape
 status=$(wait_exit) || fail "no exit"
 [ "$status" = 1 ] || fail "exit status $status after Cancel, expected 1"
 
-for pid in "${HELPER_PIDS[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-done
-HELPER_PIDS=()
+stop_buses
 check_nothing_left
 echo "PASS: the help window over AT-SPI, on the form's page and on the range message's"

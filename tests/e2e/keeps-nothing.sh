@@ -29,11 +29,18 @@ snapshot() {
 
 wait_count() { wait_until 10 has_windows "$@"; } # title count
 
+# Gives window $1 the keyboard; fails while it does not have it yet (a window just mapped, in a
+# slow traced run, may not take it at once). Usage: wait_until SECONDS take_keyboard WINDOW
+take_keyboard() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    has_focus "$1"
+}
+
 # Declines, then accepts, the replacement of the existing file the chooser asks about.
 answer_prompt() { # key
     wait_count "Save As" 2 || fail "no question before replacing a.txt"
-    sleep 0.3
-    xdotool windowfocus --sync "$(windows_titled "Save As" | tail -n 1)" 2>/dev/null || true
+    wait_until 10 take_keyboard "$(windows_titled "Save As" | tail -n 1)" ||
+        fail "the question did not take the keyboard"
     keys "$1"
 }
 
@@ -78,8 +85,8 @@ run_case() { # user tmpdir-kind
     xdotool windowfocus --sync "$form" 2>/dev/null || true
     keys Tab space
     wait_count "Save As" 1 || fail "no chooser titled \"Save As\""
-    sleep 0.3
-    xdotool windowfocus --sync "$(windows_titled "Save As")" 2>/dev/null || true
+    wait_until 10 take_keyboard "$(windows_titled "Save As")" ||
+        fail "the chooser did not take the keyboard"
     # The chooser opens in the program's working folder, the case's files: a bare name, one key,
     # leaves the name box's completion list no time to race a long typed path for the keyboard
     # (a slow traced run lost the keys typed while that list was coming up).
@@ -87,13 +94,13 @@ run_case() { # user tmpdir-kind
     keys Return
     answer_prompt n
     wait_count "Save As" 1 || fail "declining closed the chooser"
-    xdotool windowfocus --sync "$(windows_titled "Save As")" 2>/dev/null || true
+    wait_until 10 take_keyboard "$(windows_titled "Save As")" ||
+        fail "the chooser did not take the keyboard back"
     keys Return
     answer_prompt y
     wait_count "Save As" 0 || fail "the chooser stayed open after the replacement was confirmed"
     [ "$(cat "$files/a.txt")" = existing ] || fail "a.txt changed before the form's OK"
-    sleep 0.3
-    xdotool windowfocus --sync "$form" 2>/dev/null || true
+    wait_until 10 take_keyboard "$form" || fail "the form did not take the keyboard back"
     # The focus is back on "Brows...": Tab moves on to NAME, where Enter confirms.
     keys Tab Return
     wait_until 10 test -s "$WORK/status" || fail "the program did not end"

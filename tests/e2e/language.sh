@@ -21,8 +21,7 @@ run_in() {
     wait_until 5 picture_settled "$WORK/form-$tag.png" import -window "$form" ||
         fail "[$tag] the form never finished drawing"
     keys space
-    wait_until 10 program_window_not_titled tovel >/dev/null || fail "[$tag] no chooser"
-    chooser=$(program_window_not_titled tovel)
+    chooser=$(wait_until 10 program_window_not_titled tovel) || fail "[$tag] no chooser"
     CHOOSER_TITLE=$(xdotool getwindowname "$chooser")
     wait_until 5 has_focus "$chooser" || fail "[$tag] the chooser did not get the keyboard"
     keys Escape

@@ -61,8 +61,7 @@ wait_until 5 picture_settled "$WORK/before.png" strip || fail "the form never fi
 keys Tab Tab Tab Tab # LEVEL
 type_text abc
 keys Return
-wait_until 5 other_window tovel "$form" >/dev/null || fail "no message box"
-box=$(other_window tovel "$form")
+box=$(wait_until 5 other_window tovel "$form") || fail "no message box"
 # The box has the keyboard: the program has shown it and done whatever it does to the form then.
 wait_until 5 has_focus "$box" || fail "the message box did not get the keyboard"
 # Whatever the box's arrival made the form draw has been drawn.

@@ -8,11 +8,7 @@ program=$1
 start_desktop
 
 # The message box over the form, once it is there.
-message_box() {
-    local box
-    wait_until 5 other_window tovel "$1" >/dev/null || return 1
-    other_window tovel "$1"
-}
+message_box() { wait_until 5 other_window tovel "$1"; }
 
 start_program "$program"
 form=$(wait_window tovel) || fail "the form did not appear"

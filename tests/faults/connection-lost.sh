@@ -29,14 +29,8 @@ form=$(timeout "$FORM_TIMEOUT" xdotool search --sync --onlyvisible --name '^tove
 xdotool type --delay 15 -- "$TARGET"
 xdotool key --delay 30 Return
 
-box=""
-for _ in $(seq 1 200); do
-    box=$(program_windows | grep -v -x "$form" | head -n 1 || true)
-    [ -z "$box" ] || break
-    [ ! -s "$WORK/status" ] || fail "the program ended without showing its message"
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no message came up"
+box=$(wait_until 20 other_window tovel "$form") ||
+    fail "no message came up$([ ! -s "$WORK/status" ] || echo ", status $(cat "$WORK/status")")"
 # The message is up and waiting: it has the keyboard.
 wait_until 5 has_focus "$box" || fail "the message did not get the keyboard"
 xdotool windowkill "$box"

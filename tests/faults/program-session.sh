@@ -77,9 +77,11 @@ run_program() {
             case " $(program_windows) " in
                 *" $form "*) fail "the form is still on screen behind the message" ;;
             esac
-            # The message waits for its key: it has the keyboard, and the program runs on.
+            # The message waits for its key: it has the keyboard, and once it has read a key it
+            # ignores (F2), the program is still running with it on screen.
             xdotool windowfocus "$window" 2>/dev/null || true
             wait_until 5 has_focus "$window" || fail "the message did not get the keyboard"
+            key_read "$window" F2 || fail "the message did not read a key"
             [ ! -s "$WORK/status" ] || fail "the program ended while its message was on screen"
             xdotool key --delay 30 Return
         done

@@ -156,6 +156,19 @@ picture_settled() {
     [ "$apart" = 0 ]
 }
 
+# Qt stamps a window with the time of each key it reads (_NET_WM_USER_TIME, on the window
+# itself unless the window manager asks for a separate time window, which neither openbox nor a
+# bare server does). Sends key $2 and waits until window $1 has read it: once it has, everything
+# the keys before it led to has reached the X server. Usage: key_read WINDOW KEY
+user_time() { xprop -id "$1" _NET_WM_USER_TIME 2>/dev/null | sed -n 's/.* = //p'; }
+user_time_is_not() { [ "$(user_time "$1")" != "$2" ]; }
+key_read() {
+    local before
+    before=$(user_time "$1")
+    keys "$2"
+    wait_until 5 user_time_is_not "$1" "$before"
+}
+
 keys() { xdotool key --delay 30 "$@"; }
 type_text() { xdotool type --delay 20 -- "$1"; }
 
@@ -175,18 +188,25 @@ isolate_session() {
 # outlived it. Nothing before isolate_session.
 leftover_processes() {
     [ -n "$SESSION_HOME" ] || return 0
+    local pid
+    for pid in $(processes_with_home "$SESSION_HOME"); do
+        [ "$pid" = "$$" ] && continue
+        [ -n "$PROGRAM_PID" ] && [ "$pid" = "$PROGRAM_PID" ] && continue
+        case " ${HELPER_PIDS[*]} " in *" $pid "*) continue ;; esac
+        echo "$pid $({ tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null)"
+    done
+}
+
+# The processes that carry the home folder $1 in their environment, one pid a line. Processes
+# that are gone or not readable are not counted.
+processes_with_home() {
     local environ pid
     for environ in /proc/[0-9]*/environ; do
         pid=${environ#/proc/}
         pid=${pid%/environ}
-        [ "$pid" = "$$" ] && continue
-        [ -n "$PROGRAM_PID" ] && [ "$pid" = "$PROGRAM_PID" ] && continue
-        case " ${HELPER_PIDS[*]} " in *" $pid "*) continue ;; esac
-        # Processes that are gone or not readable are not this session's.
-        if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "HOME=$SESSION_HOME"; then
-            echo "$pid $({ tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null)"
-        fi
+        { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "HOME=$1" && echo "$pid"
     done
+    return 0
 }
 
 # Lists what exists in the session's home folder (empty when nothing was written there).
