@@ -6,9 +6,7 @@ source "$(dirname "$0")/../support/x-session.sh"
 program=$1
 start_desktop
 
-export TMPDIR="$WORK/tmp"
-mkdir -p "$TMPDIR/kept"
-before=$(tmpdir_listing)
+use_private_tmpdir kept
 
 run_without_runtime_folder() {
     start_program env -u XDG_RUNTIME_DIR "$@"
@@ -19,7 +17,7 @@ wait_window tovel >/dev/null || fail "the form did not appear"
 keys Escape
 status=$(wait_exit) || fail "no exit"
 [ "$status" = 1 ] || fail "exit status $status after Esc, expected 1"
-[ "$(tmpdir_listing)" = "$before" ] || fail "the temporary folder changed: $(tmpdir_listing)"
+check_tmpdir_unchanged
 echo "PASS: Cancel left the temporary folder as it was"
 
 run_without_runtime_folder "$program"
@@ -28,11 +26,11 @@ type_text "$WORK/plan.txt"
 keys Return
 status=$(wait_exit) || fail "no exit"
 [ "$status" = 0 ] || fail "exit status $status after OK, expected 0"
-[ "$(tmpdir_listing)" = "$before" ] || fail "the temporary folder changed: $(tmpdir_listing)"
+check_tmpdir_unchanged
 echo "PASS: a written file left the temporary folder as it was"
 
 run_without_runtime_folder DISPLAY=:9999 "$program"
 status=$(wait_exit) || fail "no exit without a display"
 [ "$status" = 1 ] || fail "exit status $status without a display, expected 1"
-[ "$(tmpdir_listing)" = "$before" ] || fail "the temporary folder changed: $(tmpdir_listing)"
+check_tmpdir_unchanged
 echo "PASS: a run without a display left the temporary folder as it was"

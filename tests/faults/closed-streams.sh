@@ -9,9 +9,7 @@ source "$(dirname "$0")/../support/x-session.sh"
 program=$1
 start_desktop
 
-export TMPDIR="$WORK/tmp"
-mkdir -p "$TMPDIR"
-before=$(tmpdir_listing)
+use_private_tmpdir
 
 # A pipe whose only reader has gone: a FIFO opened for reading and writing gives a reader that
 # lets the writing end open, and is then closed.
@@ -33,7 +31,6 @@ for start in "${starts[@]}"; do
     keys Escape
     status=$(wait_exit) || fail "$label: the program did not end after Esc"
     [ "$status" = 1 ] || fail "$label: exit status $status after Esc, expected 1"
-    [ "$(tmpdir_listing)" = "$before" ] ||
-        fail "$label: the temporary folder changed: $(tmpdir_listing)"
+    check_tmpdir_unchanged "$label: "
     echo "PASS: $label: the form came up and Esc ended the run with status 1"
 done

@@ -14,9 +14,7 @@ program=$(realpath "$2")
 source "$here/program-session.sh"
 start_desktop
 
-export TMPDIR="$WORK/tmp"
-mkdir -p "$TMPDIR"
-before=$(tmpdir_listing)
+use_private_tmpdir
 
 # Starts the program without XDG_RUNTIME_DIR, so that it makes its runtime folder in TMPDIR,
 # and waits for the form. A shell starts a background command with SIGINT ignored, and an
@@ -36,8 +34,7 @@ end_by_signal() {
     status=$(wait_exit) || fail "$label: the program did not end on SIG$signal"
     [ "$status" = $((128 + $(kill -l "$signal"))) ] ||
         fail "$label: exit status $status on SIG$signal, expected $((128 + $(kill -l "$signal")))"
-    [ "$(tmpdir_listing)" = "$before" ] ||
-        fail "$label: the temporary folder changed: $(tmpdir_listing)"
+    check_tmpdir_unchanged "$label: "
     echo "PASS: SIG$signal with the $label up ended the run with status $status, nothing left"
 }
 

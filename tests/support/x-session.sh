@@ -141,6 +141,24 @@ window_gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1; }
 # Every name below TMPDIR, sorted: taken before and after a run to show what it left there.
 tmpdir_listing() { (cd "$TMPDIR" && find . | sort); }
 
+# Points TMPDIR, for the script and every run it starts, at a folder of the session's own, with
+# the folders named (if any) inside, and keeps what it holds for check_tmpdir_unchanged.
+# Usage: use_private_tmpdir [FOLDER...]
+use_private_tmpdir() {
+    export TMPDIR="$WORK/tmp"
+    mkdir -p "$TMPDIR"
+    local folder
+    for folder in "$@"; do mkdir -p "$TMPDIR/$folder"; done
+    TMPDIR_BEFORE=$(tmpdir_listing)
+}
+
+# Fails when the temporary folder holds other than it did; PREFIX ("case: ") leads the message.
+# Usage: check_tmpdir_unchanged [PREFIX]
+check_tmpdir_unchanged() {
+    [ "$(tmpdir_listing)" = "$TMPDIR_BEFORE" ] ||
+        fail "${1:-}the temporary folder changed: $(tmpdir_listing)"
+}
+
 # How many pixels two pictures differ in.
 pixels_apart() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
