@@ -12,7 +12,8 @@
 #   bench/startup.sh [BUILD-DIR [RUNS]]     (defaults: build/pkg, 20; a Release build is meant)
 #
 # TOVEL_STARTUP_DESKTOP=openbox runs a window manager on the display (default: bare, none), so
-# that the program's frame request to it is part of what is timed.
+# that the program's frame request to it is part of what is timed; gnome adds GNOME's platform
+# theme, as the tests' desktop columns do.
 # Both start in the caller's language: LANG=de_DE.UTF-8 times a start that loads Qt's German.
 # TOVEL_PROGRAM, TOVEL_MINIMAL_DIALOG and TOVEL_STARTUP_PROBE override the binaries' paths.
 set -euo pipefail
@@ -39,30 +40,20 @@ minimal=$(realpath "$minimal")
 probe=$(realpath "$probe")
 
 work=$(mktemp -d)
-XVFB_PID=""
 cleanup() {
     desktop_session_stop
-    if [ -n "$XVFB_PID" ]; then
-        kill "$XVFB_PID" 2>/dev/null || true
-        wait "$XVFB_PID" 2>/dev/null || true
-    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 
+# The same display, window manager and session as the tests' desktop columns.
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/desktop-session.sh"
-start_private_xvfb "$work" || { echo "Xvfb did not start" >&2; exit 2; }
-case "${TOVEL_STARTUP_DESKTOP:-bare}" in
-    bare) ;;
-    openbox)
-        DESKTOP_WORK=$(mktemp -d)
-        desktop_start_openbox || exit 2
-        ;;
-    *) echo "TOVEL_STARTUP_DESKTOP: bare or openbox" >&2; exit 2 ;;
-esac
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+desktop=${TOVEL_STARTUP_DESKTOP:-bare}
+if [ "$desktop" = wayland ]; then
+    echo "TOVEL_STARTUP_DESKTOP: bare, openbox or gnome (the probe watches X windows)" >&2
+    exit 2
+fi
+desktop_session_start "$desktop" || exit 2
 # Each run works in an empty folder and keeps nothing.
 cd "$work"
 
