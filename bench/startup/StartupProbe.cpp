@@ -9,7 +9,7 @@
 // it is mapped, so that the peak includes the first paint. The peak is the ru_maxrss that wait4()
 // reports for the program, the figure /usr/bin/time prints as %M.
 
-#include <xcb/xcb.h>
+#include "XcbHandles.h"
 
 #include <cerrno>
 #include <chrono>
@@ -36,17 +36,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct ConnectionCloser
-{
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, ConnectionCloser>;
-
-struct FreeDeleter
-{
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
+using tovel::ui::platform::xcb::Atom;
+using tovel::ui::platform::xcb::Connection;
+template <typename T> using XcbReply = tovel::ui::platform::xcb::Reply<T>;
 
 class SpawnActions final
 {
@@ -60,15 +52,6 @@ public:
 private:
     posix_spawn_file_actions_t m_actions{};
 };
-
-xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name)
-{
-    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
 
 std::string WindowTitle(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
 {
@@ -201,9 +184,9 @@ int main(int argc, char* argv[])
     for (int i = 0; i < screenNumber; ++i)
         xcb_screen_next(&screens);
     const xcb_window_t root = screens.data->root;
-    const xcb_atom_t netWmName = InternAtom(connection.get(), "_NET_WM_NAME");
-    const xcb_atom_t wmProtocols = InternAtom(connection.get(), "WM_PROTOCOLS");
-    const xcb_atom_t wmDeleteWindow = InternAtom(connection.get(), "WM_DELETE_WINDOW");
+    const xcb_atom_t netWmName = Atom(connection.get(), "_NET_WM_NAME");
+    const xcb_atom_t wmProtocols = Atom(connection.get(), "WM_PROTOCOLS");
+    const xcb_atom_t wmDeleteWindow = Atom(connection.get(), "WM_DELETE_WINDOW");
 
     // Every window mapped as a child of the root reports here. The round trip makes sure the
     // server has the selection before the program starts.

@@ -3,7 +3,7 @@
 // A message comes in pieces of 20 bytes: _NET_STARTUP_INFO_BEGIN starts one, _NET_STARTUP_INFO
 // continues it, and a NUL ends it; pieces are kept apart by the window that sends them.
 
-#include <xcb/xcb.h>
+#include "XcbHandles.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,25 +11,15 @@
 #include <memory>
 #include <string>
 
-namespace {
-
-xcb_atom_t Atom(xcb_connection_t* connection, const std::string& name)
-{
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
-            nullptr),
-        &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
-}
-
-} // namespace
+using tovel::ui::platform::xcb::Atom;
+using tovel::ui::platform::xcb::ConnectToDisplay;
+using tovel::ui::platform::xcb::Reply;
 
 int main()
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection) != 0) {
+    const auto owner = ConnectToDisplay();
+    xcb_connection_t* const connection = owner.get();
+    if (connection == nullptr) {
         std::fprintf(stderr, "cannot connect to the X server\n");
         return 1;
     }
@@ -45,7 +35,7 @@ int main()
 
     std::map<xcb_window_t, std::string> pending;
     while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
-        const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
+        const Reply<xcb_generic_event_t> owned(event);
         if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
             continue;
         const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
