@@ -16,9 +16,10 @@ int main(int argc, char* argv[])
 {
     // Before anything opens a descriptor: a closed standard error would otherwise become the
     // display connection, and the first diagnostic would go into it and hang the run; a
-    // standard error whose reader has gone would end the run at that diagnostic.
+    // standard error whose reader has gone would end the run at that diagnostic, and a
+    // file-size limit would end it halfway through the file.
     tovel::platform::OpenClosedStandardDescriptors();
-    tovel::platform::IgnoreBrokenPipes();
+    tovel::platform::IgnoreSignalsOfFailedWrites();
     tovel::ui::platform::KeepSessionBusFromStarting();
     tovel::ui::platform::KeepGtkAccessibilityBridgeOff();
     const tovel::ui::platform::ScopedRuntimeFolder runtimeFolder;

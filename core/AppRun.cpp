@@ -1,6 +1,5 @@
 #include "AppRun.h"
 
-#include "MapTemplate.h"
 #include "MessageBox.h"
 #include "MessageStrings.h"
 #include "platform/Platform.h"
@@ -103,19 +102,19 @@ int FinishRun(int formResult, const CMapSettings& settings, IMessageRoutine& mes
         return kExitSignalBase + signal; // whatever the form said: nothing is written
     if (formResult != kIdOk)
         return kExitNotWritten;
-    // Once the writer has begun, the file may be emptied or partly written: should the process
+    // Once the writer has begun, the file may be changed or partly written: should the process
     // end from inside the writer's message (the window system going away while it is on
     // screen), the status still says that nothing complete was written.
     const ScopedExitStatus failedUnlessWritten(kExitWriteFailed);
-    const WriteResult result = WriteMapTemplateFile(settings);
-    if (result.status == WriteStatus::Written)
+    switch (WriteMapTemplate(settings, messages, caughtSignal)) {
+    case WriteStatus::Written:
         return kExitWritten;
-    // A signal caught before the writer emptied the file stopped it there (a failed open
-    // changes nothing); one held while it wrote leaves a file that is not complete.
-    if (const int signal = caughtSignal(); signal != 0)
-        return result.status == WriteStatus::OpenFailed ? kExitSignalBase + signal
-                                                        : kExitWriteFailed;
-    AfxMessageBox(messages, WriteFailureMessage(result), kMbOk);
+    case WriteStatus::Stopped:
+        return kExitSignalBase + caughtSignal();
+    case WriteStatus::OpenFailed:
+    case WriteStatus::WriteFailed:
+        break;
+    }
     return kExitWriteFailed;
 }
 

@@ -5,6 +5,7 @@
 
 #include "FormTemplate.h"
 #include "MapSettings.h"
+#include "MapTemplate.h"
 #include "platform/Platform.h"
 
 #include <optional>
@@ -36,9 +37,6 @@ inline constexpr int kExitWriteFailed = 2;
 // A run ended by a termination signal before the file was touched: 128 and the signal's
 // number, as a shell reports a command that a signal ended.
 inline constexpr int kExitSignalBase = 128;
-
-// The first termination signal the process has caught, 0 for none.
-using CaughtSignalQuery = int (*)();
 
 // What the run does once the form has closed with formResult: writes the record only after OK,
 // and nothing for any other result. Returns the exit status.

@@ -4,6 +4,7 @@
 #include "MessageBox.h"
 #include "MessageStrings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -11,6 +12,48 @@
 
 namespace tovel {
 namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The file's content line by line, in the terms of a sink that either writes or measures it, so
+// that the length the writer reserves is the length it writes.
+template <typename Sink> bool PutContent(Sink& out, const CMapSettings& s)
+{
+    if (!out.Line("map") || !out.Line(s.m_name) || !out.Line(s.m_design))
+        return false;
+    for (const std::int32_t number :
+         {s.m_level, s.m_limit, s.m_width, s.m_height, s.m_size, s.m_type}) {
+        if (!out.Line(FormatInteger(number)))
+            return false;
+    }
+    // A width below 1 gives empty rows; a height below 1 gives none.
+    const std::uint32_t width = s.m_width > 0 ? static_cast<std::uint32_t>(s.m_width) : 0;
+    const std::uint32_t height = s.m_height > 0 ? static_cast<std::uint32_t>(s.m_height) : 0;
+    return out.Rows('b', width, height);
+}
+
+// Counts what PutContent would write.
+class ContentLength final
+{
+public:
+    bool Line(std::string_view text)
+    {
+        m_length += text.size() +
+                    static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n')) *
+                        (kLineEnd.size() - 1) +
+                    kLineEnd.size();
+        return true;
+    }
+    bool Rows(char, std::uint64_t width, std::uint64_t height)
+    {
+        m_length += height * (width + kLineEnd.size());
+        return true;
+    }
+    std::uint64_t Length() const { return m_length; }
+
+private:
+    std::uint64_t m_length = 0;
+};
 
 // Text-mode output: lines go into a fixed buffer with CR LF line ends (an LF inside a text
 // becomes CR LF as well), and the buffer goes to the file whenever it fills and once more on
@@ -20,10 +63,10 @@ class TextModeOutput final
 public:
     TextModeOutput() : m_buffer(new char[kOutputBufferSize]) {}
 
-    bool Open(const std::string& name) { return m_file.Open(name); }
+    bool Open(const std::string& name, std::uint64_t length) { return m_file.Open(name, length); }
 
     // Writes text and a line end.
-    bool WriteLine(std::string_view text)
+    bool Line(std::string_view text)
     {
         for (;;) {
             const std::size_t lineFeed = text.find('\n');
@@ -35,8 +78,24 @@ public:
         }
     }
 
-    // Writes count copies of c and a line end.
-    bool WriteRepeatedLine(char c, std::size_t count)
+    // Writes height rows of width copies of c, each with a line end.
+    bool Rows(char c, std::size_t width, std::size_t height)
+    {
+        for (std::size_t row = 0; row < height; ++row) {
+            if (!RepeatedLine(c, width))
+                return false;
+        }
+        return true;
+    }
+
+    // Flushes what is buffered and closes the file. After a failure the file is left to be
+    // released as it is.
+    bool Close() { return Flush() && m_file.Close(); }
+
+    const platform::FileFailure& LastFailure() const { return m_file.LastFailure(); }
+
+private:
+    bool RepeatedLine(char c, std::size_t count)
     {
         while (count > 0) {
             if (m_used == kOutputBufferSize && !Flush())
@@ -49,21 +108,6 @@ public:
         }
         return Put(kLineEnd);
     }
-
-    bool Close()
-    {
-        const bool flushed = Flush();
-        if (!flushed) {
-            m_file.Close();
-            return false;
-        }
-        return m_file.Close();
-    }
-
-    const platform::FileFailure& LastFailure() const { return m_file.LastFailure(); }
-
-private:
-    static constexpr std::string_view kLineEnd = "\r\n";
 
     bool Put(std::string_view bytes)
     {
@@ -91,24 +135,6 @@ private:
     platform::ExclusiveOutputFile m_file;
 };
 
-bool WriteContent(TextModeOutput& out, const CMapSettings& s)
-{
-    if (!out.WriteLine("map") || !out.WriteLine(s.m_name) || !out.WriteLine(s.m_design))
-        return false;
-    for (const std::int32_t number :
-         {s.m_level, s.m_limit, s.m_width, s.m_height, s.m_size, s.m_type}) {
-        if (!out.WriteLine(FormatInteger(number)))
-            return false;
-    }
-    // A width below 1 gives empty rows; a height below 1 gives none.
-    const std::size_t width = s.m_width > 0 ? static_cast<std::size_t>(s.m_width) : 0;
-    for (std::int32_t row = 0; row < s.m_height; ++row) {
-        if (!out.WriteRepeatedLine('b', width))
-            return false;
-    }
-    return true;
-}
-
 std::string_view ReasonText(const platform::FileFailure& failure)
 {
     using platform::FileError;
@@ -128,6 +154,13 @@ std::string_view ReasonText(const platform::FileFailure& failure)
 
 } // namespace
 
+std::uint64_t MapTemplateFileSize(const CMapSettings& settings)
+{
+    ContentLength length;
+    PutContent(length, settings);
+    return length.Length();
+}
+
 WriteResult WriteMapTemplateFile(const CMapSettings& settings)
 {
     // The system takes a name only up to its first NUL, so "victim<NUL>.txt" would replace
@@ -136,15 +169,17 @@ WriteResult WriteMapTemplateFile(const CMapSettings& settings)
         return {WriteStatus::OpenFailed, {platform::FileError::OpenFailed, {}}};
     bool opened = false;
     try {
-        // The buffer exists before the file is touched, so running out of memory cannot leave
-        // an emptied file behind.
+        // The buffer and the length exist before the file is touched, so running out of memory
+        // cannot leave a changed file behind.
         TextModeOutput out;
-        if (!out.Open(settings.m_fileName))
-            return {WriteStatus::OpenFailed, out.LastFailure()};
+        if (!out.Open(settings.m_fileName, MapTemplateFileSize(settings))) {
+            // No room for the whole file is told as a failed write, with its reason.
+            const bool refused = out.LastFailure().kind == platform::FileError::OpenFailed;
+            return {refused ? WriteStatus::OpenFailed : WriteStatus::WriteFailed,
+                    out.LastFailure()};
+        }
         opened = true;
-        const bool written = WriteContent(out, settings);
-        const bool closed = written && out.Close();
-        if (!closed)
+        if (!PutContent(out, settings) || !out.Close())
             return {WriteStatus::WriteFailed, out.LastFailure()};
         return {};
     } catch (const std::bad_alloc&) {
@@ -161,6 +196,7 @@ std::string WriteFailureMessage(const WriteResult& result)
 {
     switch (result.status) {
     case WriteStatus::Written:
+    case WriteStatus::Stopped:
         return {};
     case WriteStatus::OpenFailed:
         return std::string(strings::kFileCannotOpen);
@@ -176,11 +212,18 @@ std::string WriteFailureMessage(const WriteResult& result)
     return message;
 }
 
-WriteStatus WriteMapTemplate(const CMapSettings& settings, IMessageRoutine& messages)
+WriteStatus WriteMapTemplate(const CMapSettings& settings, IMessageRoutine& messages,
+                             CaughtSignalQuery caughtSignal)
 {
     const WriteResult result = WriteMapTemplateFile(settings);
-    if (result.status != WriteStatus::Written)
-        AfxMessageBox(messages, WriteFailureMessage(result), kMbOk);
+    if (result.status == WriteStatus::Written)
+        return WriteStatus::Written;
+    // A signal caught before the file was taken stopped the writer there (a failed open
+    // changes nothing); one held while it wrote leaves a file that is not complete.
+    if (caughtSignal() != 0)
+        return result.status == WriteStatus::OpenFailed ? WriteStatus::Stopped
+                                                        : WriteStatus::WriteFailed;
+    AfxMessageBox(messages, WriteFailureMessage(result), kMbOk);
     return result.status;
 }
 

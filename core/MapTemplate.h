@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace tovel {
@@ -17,6 +18,7 @@ enum class WriteStatus
     Written,
     OpenFailed,
     WriteFailed,
+    Stopped, // a termination signal came before anything was changed; nothing was shown
 };
 
 struct WriteResult
@@ -28,15 +30,26 @@ struct WriteResult
 // The output buffer: large enough that the largest file the form allows goes out in one write.
 inline constexpr std::size_t kOutputBufferSize = 64 * 1024;
 
-// Writes the file named by settings.m_fileName, creating it or emptying it in place. Stops at
-// the first failure and keeps what reached the file. Shows nothing.
+// The exact length in bytes of the file the record gives, for any values the record holds.
+std::uint64_t MapTemplateFileSize(const CMapSettings& settings);
+
+// Writes the file named by settings.m_fileName, creating it or rewriting it in place. Stops at
+// the first failure and keeps what reached the file; when there is no room for the whole file,
+// nothing is written and an existing file keeps its content. Shows nothing.
 WriteResult WriteMapTemplateFile(const CMapSettings& settings);
 
 // The message for a failed result: "File cannot Open!", or "File cannot Write!" followed by
 // the reason on a second line.
 std::string WriteFailureMessage(const WriteResult& result);
 
-// Writes the file and shows the failure, if any, through the message routine.
-WriteStatus WriteMapTemplate(const CMapSettings& settings, IMessageRoutine& messages);
+// The first termination signal the process has caught, 0 for none.
+using CaughtSignalQuery = int (*)();
+
+// The writer as the program runs it after OK: writes the file and shows the failure, if any,
+// through the message routine. A user who has asked to end the run by a termination signal
+// (as reported by caughtSignal) is no longer there to read a message: none is shown, and a
+// failure that changed nothing reads as Stopped.
+WriteStatus WriteMapTemplate(const CMapSettings& settings, IMessageRoutine& messages,
+                             CaughtSignalQuery caughtSignal = platform::CaughtTerminationSignal);
 
 } // namespace tovel

@@ -5,6 +5,7 @@
 // SmallRegularFile.h; nothing else in the core includes a system header.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,13 +29,17 @@ struct FileFailure
     std::string systemText; // the system's own description, for FileError::Other
 };
 
-// An output file held for writing only and shared with no other opener. Opening creates the
-// file or empties it in place, but only once no one else holds it, so a file in use is never
-// emptied. Closing flushes the file to its device; it buffers nothing of its own: callers do.
-// From the moment Open empties the file until Close has closed it, the termination signals
-// (see CatchTerminationSignals) are held in the calling thread and take effect right after, so
-// the file ends either complete or reported as not; one caught before Open would empty the file
-// makes Open fail with nothing changed.
+// An output file held for writing only and shared with no other opener, rewritten in place
+// with a new content whose length is known before it starts. Opening creates the file, or
+// takes an existing one, but only once no one else holds it, so a file in use is never
+// touched; it then makes sure the file system has room for the new content, so that a full
+// disk or quota leaves the old content whole instead of cut short. Writing goes over the old
+// content from its start; closing cuts the file to what was written and flushes it to its
+// device. It buffers nothing of its own: callers do.
+// From the moment Open has taken the file until it is closed, the termination signals (see
+// CatchTerminationSignals) are held in the calling thread and take effect right after, so the
+// file ends either complete or reported as not; one caught before Open takes the file makes
+// Open fail with nothing changed.
 class ExclusiveOutputFile final
 {
 public:
@@ -43,25 +48,32 @@ public:
     ExclusiveOutputFile(const ExclusiveOutputFile&) = delete;
     ExclusiveOutputFile& operator=(const ExclusiveOutputFile&) = delete;
 
-    // Fails for an empty name, a missing folder, a folder, a symbolic link that leads nowhere,
-    // anything but a regular file (which is refused before it is opened, even when it takes the
-    // name's place at the last instant), a file or a new name on the system's own pseudo file
+    // Takes the file for a new content of length bytes. Fails with FileError::OpenFailed for an
+    // empty name, a missing folder, a folder, a symbolic link that leads nowhere, anything but
+    // a regular file (which is refused before it is opened, even when it takes the name's
+    // place at the last instant), a file or a new name on the system's own pseudo file
     // systems, no permission, a file without write permission (even for the superuser), and a
-    // file another process holds open or locked. Nothing is changed on failure; a file this
-    // call created is removed again only while no one else can have it open.
-    bool Open(const std::string& name);
+    // file another process holds open or locked; a file this call created is then removed
+    // again only while no one else can have it open. Fails with the reason of a write (the
+    // disk full, the quota exceeded, the file too large) when there is no room for length
+    // bytes: an existing file then keeps its content byte for byte, a new one stays empty.
+    bool Open(const std::string& name, std::uint64_t length);
 
-    // Writes all of data, retrying short writes; false at the first failure.
+    // Writes all of data after what was written before, retrying short writes; false at the
+    // first failure.
     bool Write(const char* data, std::size_t size);
 
-    // Flushes the file to its device and releases it; false when either step reports that
-    // data may not have reached the device.
+    // Cuts the file to what was written, flushes it to its device and releases it; false when
+    // a write failed before, or when a step reports that data may not have reached the device.
     bool Close();
 
     const FileFailure& LastFailure() const { return m_failure; }
 
 private:
     void Fail(int systemError);
+    // Releases a file whose rewrite did not complete: it keeps what of the new content reached
+    // it, or, when none did, its old content.
+    void Abandon();
 
 #ifdef _WIN32
     void* m_handle = nullptr;
@@ -69,6 +81,9 @@ private:
     int m_fd = -1;
     int m_heldSignals = 0; // the termination signals this object blocked, to unblock at Close
 #endif
+    std::uint64_t m_oldLength = 0; // the file's length when it was taken
+    std::uint64_t m_reserved = 0;  // the length room was asked for
+    std::uint64_t m_written = 0;   // the new content written from the file's start
     FileFailure m_failure;
 };
 
@@ -83,11 +98,13 @@ bool IsLeadByte(unsigned char c);
 // descriptor. Nothing where the system has no such numbers.
 void OpenClosedStandardDescriptors();
 
-// Standard error may be a pipe whose reader has gone (`prog 2>&1 | head -0`), and the first
-// diagnostic written there would end the process (SIGPIPE) before it has shown anything or
-// cleaned up. From now on such a write fails quietly. The program starts no other program, so
-// no child inherits this.
-void IgnoreBrokenPipes();
+// Two writes end a process by default instead of failing: one into a pipe whose reader has
+// gone (SIGPIPE: standard error piped into `head -0`, whose first diagnostic would end the run
+// before it has shown anything or cleaned up), and one past the file-size limit (SIGXFSZ:
+// `ulimit -f`, which would end the run halfway through the file instead of telling that the
+// file is too large). From now on both fail with an error that the caller reports. The
+// program starts no other program, so no child inherits this. Call at start.
+void IgnoreSignalsOfFailedWrites();
 
 // The requests to end the run from outside: SIGTERM, SIGINT and SIGHUP (kill, Ctrl+C, the
 // terminal or the session closing). From this call on each is caught, except one ignored from

@@ -1,16 +1,17 @@
 #include "Platform.h"
 #include "SmallRegularFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
+#include <limits>
 #include <linux/magic.h>
 #include <pthread.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -35,25 +36,174 @@ FileError KindOf(int error)
     }
 }
 
+// A descriptor that is closed when it goes out of scope, so that no step has to remember to.
+class Descriptor final
+{
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(Descriptor&& other) noexcept : m_fd(other.Release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return m_fd; }
+    int Release() { return std::exchange(m_fd, -1); }
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// The kernel's own interfaces: writing there changes the system, not a file (a process
+// renames itself through /proc/self/comm, a sysfs attribute rejects the text after it has been
+// emptied, a new name on an mqueue mount is a message queue), so they are never taken for
+// files, nor is a new name made in them. The numbers <linux/magic.h> lacks are those the
+// kernel defines in the file systems' own sources.
+constexpr unsigned long kKernelFileSystems[] = {
+    PROC_SUPER_MAGIC,   SYSFS_MAGIC,         DEBUGFS_MAGIC,        TRACEFS_MAGIC,
+    SECURITYFS_MAGIC,   SELINUX_MAGIC,       SMACK_MAGIC,          AAFS_MAGIC,
+    CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, RDTGROUP_SUPER_MAGIC, BPF_FS_MAGIC,
+    EFIVARFS_MAGIC,     PSTOREFS_MAGIC,      BINFMTFS_MAGIC,       NSFS_MAGIC,
+    XENFS_SUPER_MAGIC,
+    0x19800202, // POSIX message queues
+    0x62656570, // configfs
+    0x65735543, // fusectl
+    0x67596969, // rpc_pipefs
+    0x6e667364, // nfsd's control files
+    0x0a647361, // USB gadget functions (functionfs)
+    0xaee71ee7, // USB gadget endpoints (gadgetfs)
+};
+
+// Network file systems whose client refuses a write lease with EAGAIN, "in use", whenever the
+// server has not delegated the file to it (NFS version 4, SMB without an oplock), which
+// says nothing about other openers; and the server cannot tell the client of opens elsewhere.
+constexpr unsigned long kNetworkFileSystems[] = {NFS_SUPER_MAGIC, CIFS_SUPER_MAGIC,
+                                                 SMB2_SUPER_MAGIC};
+
+template <std::size_t N>
+bool IsOneOf(const struct statfs& fileSystem, const unsigned long (&types)[N])
+{
+    const auto type = static_cast<unsigned long>(fileSystem.f_type);
+    return std::find(std::begin(types), std::end(types), type) != std::end(types);
+}
+
+// A name looked up once with O_PATH, which opens nothing (no device acts, no FIFO's reader
+// wakes), and what it found: that file can be checked and then opened itself, so a FIFO or a
+// device that takes the name's place at any instant is either the file checked, and refused,
+// or not reached at all. A symbolic link is followed; one that leads nowhere names nothing.
+struct LookedUpFile
+{
+    Descriptor path;
+    struct stat info = {};
+    struct statfs fileSystem = {};
+
+    // The only kind of file the program opens: a regular one outside the kernel's interfaces.
+    bool IsPlainFile() const
+    {
+        return S_ISREG(info.st_mode) && !IsOneOf(fileSystem, kKernelFileSystems);
+    }
+};
+
+// 0, or why the name could not be looked up.
+int LookUp(const std::string& name, LookedUpFile& found)
+{
+    found.path = Descriptor(::open(name.c_str(), O_PATH | O_CLOEXEC));
+    if (!found.path || ::fstat(found.path.Get(), &found.info) != 0 ||
+        ::fstatfs(found.path.Get(), &found.fileSystem) != 0)
+        return errno;
+    return 0;
+}
+
+// Opens exactly the file that was looked up, through /proc/self/fd. O_NONBLOCK and O_NOCTTY
+// keep anything but a regular file from being waited for or becoming our terminal, should one
+// ever get here; on a regular file they change nothing. Without /proc the checked file cannot
+// be reopened, and opening the name again could reach another: it is refused.
+int OpenLookedUp(const LookedUpFile& found, int access, Descriptor& fd)
+{
+    const std::string checked = "/proc/self/fd/" + std::to_string(found.path.Get());
+    fd = Descriptor(::open(checked.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // The link of a descriptor that is open is always there: ENOENT means no /proc, which
+    // must not read as "no such file" (and lead the writer to create one).
+    if (!fd)
+        return errno == ENOENT ? EOPNOTSUPP : errno;
+    return 0;
+}
+
+// Opens an existing name for writing only when it names a plain file, and then exactly the
+// file that was checked. No O_TRUNC: the old content stays until the new one is written over.
+int OpenExistingPlainFile(const std::string& name, Descriptor& fd)
+{
+    LookedUpFile found;
+    if (const int error = LookUp(name, found); error != 0)
+        return error;
+    return found.IsPlainFile() ? OpenLookedUp(found, O_WRONLY, fd) : EINVAL;
+}
+
+// Creates name as a new file (O_EXCL: never through a link, never one that exists), in its
+// folder as looked up once, and only where that folder is not a kernel interface: a new name
+// on an mqueue mount, say, would be a message queue, made before anything could refuse it.
+int CreateNewFile(const std::string& name, Descriptor& fd)
+{
+    const std::size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : name.substr(0, slash);
+    const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+    const Descriptor folderFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct statfs fileSystem = {};
+    if (!folderFd || ::fstatfs(folderFd.Get(), &fileSystem) != 0)
+        return errno;
+    if (IsOneOf(fileSystem, kKernelFileSystems))
+        return EINVAL;
+    fd =
+        Descriptor(::openat(folderFd.Get(), leaf.c_str(),
+                            O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_CREAT | O_EXCL, 0666));
+    return fd ? 0 : errno;
+}
+
+// Looking the name up: opening a device can act on it (a serial line's control lines, a
+// tape's rewind) and opening a FIFO wakes its reader, so only a plain file or a new name is
+// opened at all. An existing file, the usual case on a rewrite, is tried first; only a missing
+// one is created, and created tells whether this call made it.
+int LookUpForWriting(const std::string& name, Descriptor& fd, bool& created)
+{
+    int error = OpenExistingPlainFile(name, fd);
+    if (error == ENOENT) {
+        error = CreateNewFile(name, fd);
+        created = error == 0;
+        // Someone created it meanwhile, or the name is a link that leads nowhere (which O_EXCL
+        // never follows): as an existing name it is opened, or refused, as any other.
+        if (error == EEXIST)
+            error = OpenExistingPlainFile(name, fd);
+    }
+    return error;
+}
+
 // Ignores a signal whose default action would end the process while a step that may raise it
-// runs, so that the step reports a failure instead; the previous disposition comes back
-// afterwards.
+// runs; the previous disposition comes back afterwards.
 class ScopedIgnoredSignal final
 {
 public:
-    explicit ScopedIgnoredSignal(int signal, bool needed = true) : m_signal(signal)
+    explicit ScopedIgnoredSignal(int signal) : m_signal(signal)
     {
-        if (!needed)
-            return;
         struct sigaction ignore = {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
-        m_installed = sigaction(m_signal, &ignore, &m_previous) == 0;
+        m_installed = ::sigaction(m_signal, &ignore, &m_previous) == 0;
     }
     ~ScopedIgnoredSignal()
     {
         if (m_installed)
-            sigaction(m_signal, &m_previous, nullptr);
+            ::sigaction(m_signal, &m_previous, nullptr);
     }
     ScopedIgnoredSignal(const ScopedIgnoredSignal&) = delete;
     ScopedIgnoredSignal& operator=(const ScopedIgnoredSignal&) = delete;
@@ -64,144 +214,128 @@ private:
     bool m_installed = false;
 };
 
-// A write past the file-size limit raises SIGXFSZ; without a limit there is nothing to guard
-// against, and the disposition is left alone.
-bool FileSizeLimited()
+// What taking the file alone found out: the file as opened, and whether this run holds its
+// lease, which alone shows that no one else has it open.
+struct TakenFile
 {
-    struct rlimit limit = {};
-    return getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY;
-}
+    struct stat info = {};
+    bool leased = false;
+};
 
-// File system numbers that <linux/magic.h> does not carry: the kernel defines them in the file
-// systems' own sources.
-constexpr unsigned long kMqueueMagic = 0x19800202;      // POSIX message queues
-constexpr unsigned long kConfigfsMagic = 0x62656570;    // configfs
-constexpr unsigned long kFuseControlMagic = 0x65735543; // fusectl
-constexpr unsigned long kRpcPipefsMagic = 0x67596969;   // rpc_pipefs
-constexpr unsigned long kNfsdMagic = 0x6e667364;        // nfsd's control files
-constexpr unsigned long kFunctionfsMagic = 0x0a647361;  // USB gadget functions
-constexpr unsigned long kGadgetfsMagic = 0xaee71ee7;    // USB gadget endpoints
-
-// The kernel's own interfaces: writing there changes the system, not a file (a process
-// renames itself through /proc/self/comm, a sysfs attribute rejects the text after it has been
-// emptied, a new name on an mqueue mount is a message queue), so they are never taken for
-// output files, nor is a new name made in them.
-bool IsKernelInterface(const struct statfs& fileSystem)
+// Taking the file alone: 0, or why it is not this run's to write. What kind of file this is,
+// and where, was checked before it was opened; its identity, permissions and file system
+// still decide how it is taken.
+int TakeExclusively(int fd, const std::string& name, bool created, TakenFile& taken)
 {
-    switch (static_cast<unsigned long>(fileSystem.f_type)) {
-    case PROC_SUPER_MAGIC:
-    case SYSFS_MAGIC:
-    case DEBUGFS_MAGIC:
-    case TRACEFS_MAGIC:
-    case SECURITYFS_MAGIC:
-    case SELINUX_MAGIC:
-    case SMACK_MAGIC:
-    case AAFS_MAGIC:
-    case CGROUP_SUPER_MAGIC:
-    case CGROUP2_SUPER_MAGIC:
-    case RDTGROUP_SUPER_MAGIC:
-    case BPF_FS_MAGIC:
-    case EFIVARFS_MAGIC:
-    case PSTOREFS_MAGIC:
-    case BINFMTFS_MAGIC:
-    case NSFS_MAGIC:
-    case XENFS_SUPER_MAGIC:
-    case kMqueueMagic:
-    case kConfigfsMagic:
-    case kFuseControlMagic:
-    case kRpcPipefsMagic:
-    case kNfsdMagic:
-    case kFunctionfsMagic:
-    case kGadgetfsMagic:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Network file systems whose client refuses a write lease with EAGAIN, "in use", whenever the
-// server has not delegated the file to it (NFS version 4, SMB without an oplock), which
-// says nothing about other openers; and the server cannot tell the client of opens elsewhere.
-bool IsNetworkFileSystem(const struct statfs& fileSystem)
-{
-    switch (static_cast<unsigned long>(fileSystem.f_type)) {
-    case NFS_SUPER_MAGIC:
-    case CIFS_SUPER_MAGIC:
-    case SMB2_SUPER_MAGIC:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool SameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// O_NONBLOCK and O_NOCTTY keep a device or FIFO from being waited for or becoming our terminal,
-// should one ever be opened (on a regular file they change nothing). No O_TRUNC: the file may
-// only be emptied once it is known to be ours alone.
-constexpr int kWriteFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-// Opens an existing name for writing only when it names a regular file outside the kernel's
-// interfaces, and then exactly the file that was checked: the name is looked up once with
-// O_PATH, which opens nothing (no device acts, no FIFO's reader wakes), the file found is
-// checked through that descriptor, and that same file is opened for writing through
-// /proc/self/fd. A FIFO or device that takes the name's place at any instant is either the
-// file checked, and refused, or not reached at all. A symbolic link is followed; one that
-// leads nowhere names nothing (ENOENT). Without /proc the checked file cannot be reopened, and
-// opening the name again could reach another: it is refused.
-int OpenExistingRegularFile(const std::string& name)
-{
-    const int path = ::open(name.c_str(), O_PATH | O_CLOEXEC);
-    if (path < 0)
-        return -1;
-    int fd = -1;
-    int error = EINVAL;
-    struct stat looked = {};
     struct statfs fileSystem = {};
-    if (::fstat(path, &looked) != 0 || ::fstatfs(path, &fileSystem) != 0) {
-        error = errno;
-    } else if (S_ISREG(looked.st_mode) && !IsKernelInterface(fileSystem)) {
-        const std::string checked = "/proc/self/fd/" + std::to_string(path);
-        fd = ::open(checked.c_str(), kWriteFlags);
-        // The link of a descriptor that is open is always there: ENOENT means no /proc, which
-        // must not read as "no such file" and lead to creating one.
-        error = fd < 0 && errno == ENOENT ? EOPNOTSUPP : errno;
+    if (::fstat(fd, &taken.info) != 0 || ::fstatfs(fd, &fileSystem) != 0)
+        return errno;
+    // The superuser may write anywhere; an existing file without any write permission bit is
+    // still treated as read-only, as the user who made it so intended.
+    if (!created && (taken.info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return EACCES;
+
+    // Either kind of advisory lock held by another process means the file is in use. The NFS
+    // client sends a flock lock to the server as a whole-file lock owned by the open file,
+    // while an fcntl lock is owned by the process: the server would see two owners, and our
+    // own flock would refuse our own fcntl lock. There every lock of either kind, from any
+    // client, is a server-side whole-file or range lock, which the fcntl lock alone meets.
+    const bool onNfs = static_cast<unsigned long>(fileSystem.f_type) == NFS_SUPER_MAGIC;
+    if (!onNfs && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno;
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLK, &whole) != 0)
+        return errno;
+
+    // A write lease is granted only while no other descriptor for the file is open anywhere,
+    // so it also finds a program that holds the file open without a lock. Where none can be
+    // had (not the owner and no CAP_LEASE, a file system without leases, or a network file
+    // system, where a refusal would not mean "in use"), the locks alone decide.
+    if (!IsOneOf(fileSystem, kNetworkFileSystems)) {
+        // Another opener breaks the lease and then waits until it is released; the kernel
+        // signals the break to the lease's owner, this process, with SIGIO, whose default
+        // action would end it. Ignored until the lease has no owner, a break goes unsignalled,
+        // and the file is released within the write anyway.
+        const ScopedIgnoredSignal ignoreLeaseBreak(SIGIO);
+        if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+            taken.leased = true;
+            ::fcntl(fd, F_SETOWN, 0);
+        } else if (errno == EAGAIN || errno == EBUSY) {
+            return errno;
+        }
     }
-    ::close(path);
-    if (fd < 0)
-        errno = error;
-    return fd;
+
+    // The name may have been removed or replaced while the file was being locked; writing the
+    // file it used to name would report a success no one can see. Whatever the name stands for
+    // now is not this run's to remove.
+    struct stat again = {};
+    if (::stat(name.c_str(), &again) != 0 || again.st_dev != taken.info.st_dev ||
+        again.st_ino != taken.info.st_ino) {
+        taken.leased = false;
+        return ENOENT;
+    }
+    return 0;
 }
 
-// Creates name as a new file (O_EXCL: never through a link, never one that exists), in its
-// folder as looked up once, and only where that folder is not a kernel interface: a new name
-// on an mqueue mount, say, would be a message queue, made before anything could refuse it.
-int CreateNewFile(const std::string& name)
+// Where the file system cannot allocate ahead: 0 when its free space holds the blocks that
+// length bytes need beyond those the old file has where the new content goes, else ENOSPC.
+int FitsInFreeSpace(int fd, std::uint64_t length, const struct stat& old)
 {
-    const std::size_t slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : name.substr(0, slash);
-    const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
-    const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0)
-        return -1;
-    int fd = -1;
-    int error = EINVAL;
-    struct statfs fileSystem = {};
-    if (::fstatfs(folderFd, &fileSystem) != 0) {
-        error = errno;
-    } else if (!IsKernelInterface(fileSystem)) {
-        fd = ::openat(folderFd, leaf.c_str(), kWriteFlags | O_CREAT | O_EXCL, 0666);
-        error = errno;
-    }
-    ::close(folderFd);
-    if (fd < 0)
-        errno = error;
-    return fd;
+    struct statfs space = {};
+    if (::fstatfs(fd, &space) != 0)
+        return errno;
+    const std::uint64_t unit = space.f_frsize > 0 ? space.f_frsize : space.f_bsize;
+    // A file system that reports no size (some FUSE and network ones) tells nothing either way.
+    if (unit == 0 || space.f_blocks == 0)
+        return 0;
+    const auto blocksFor = [unit](std::uint64_t bytes) {
+        return bytes / unit + (bytes % unit != 0);
+    };
+    // Files that map their blocks through blocks of pointers (those of ext2 and ext3, which
+    // cannot allocate ahead) need one more block per so many data blocks.
+    const std::uint64_t data = blocksFor(length);
+    const std::uint64_t needed = data + blocksFor(data * sizeof(std::uint32_t));
+    // The old file's blocks are written over in place, as far as the new content reaches.
+    const std::uint64_t reused =
+        std::min(blocksFor(static_cast<std::uint64_t>(old.st_blocks) * 512),
+                 blocksFor(std::min(static_cast<std::uint64_t>(old.st_size), length)));
+    // What any user may take (f_bavail), without the superuser's reserve: whether this process
+    // may use that depends on capabilities and the mount's options, and counting too little
+    // only refuses the save, where counting too much could cost the old content.
+    return needed - std::min(needed, reused) <= space.f_bavail ? 0 : ENOSPC;
+}
+
+// Makes sure the file system has room for length bytes from the file's start before any of
+// the old content is written over, so that a full disk or quota is met here, with the old file
+// whole, and not halfway through it. The room is allocated without changing the file's length
+// or content (FALLOC_FL_KEEP_SIZE), and blocks the file has already count; emptying the file
+// first would free them again. Where the file system cannot allocate ahead, its free space is
+// compared instead.
+int Reserve(int fd, std::uint64_t length, const struct stat& old)
+{
+    if (length == 0)
+        return 0;
+    if (length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return EFBIG;
+    int error = 0;
+    do {
+        error =
+            ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0 ? 0 : errno;
+    } while (error == EINTR);
+    if (error == EOPNOTSUPP || error == ENOSYS)
+        return FitsInFreeSpace(fd, length, old);
+    return error;
+}
+
+// Cuts the file to length where anything lies past it: the old content's end, or room that
+// was reserved for more.
+int CutTo(int fd, std::uint64_t length, std::uint64_t oldLength, std::uint64_t reserved)
+{
+    if (oldLength <= length && reserved <= length)
+        return 0;
+    return ::ftruncate(fd, static_cast<off_t>(length)) == 0 ? 0 : errno;
 }
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -262,9 +396,7 @@ void ReleaseTerminationSignals(int held)
 
 ExclusiveOutputFile::~ExclusiveOutputFile()
 {
-    if (m_fd >= 0)
-        ::close(m_fd); // the lease and the locks go with the descriptor
-    ReleaseTerminationSignals(m_heldSignals);
+    Abandon();
 }
 
 void ExclusiveOutputFile::Fail(int systemError)
@@ -273,111 +405,43 @@ void ExclusiveOutputFile::Fail(int systemError)
     m_failure.systemText = std::strerror(systemError);
 }
 
-bool ExclusiveOutputFile::Open(const std::string& name)
+bool ExclusiveOutputFile::Open(const std::string& name, std::uint64_t length)
 {
     m_failure = {};
-    auto openFailed = [this](int error) {
-        m_failure = {FileError::OpenFailed, std::strerror(error)};
-        return false;
-    };
-    if (name.empty())
-        return openFailed(ENOENT);
-
-    // Opening a device can act on it (a serial line's control lines, a tape's rewind) and
-    // opening a FIFO wakes its reader, so only a regular file or a new name is opened at all.
-    // An existing file, the usual case on a rewrite, is tried first; only a missing one is
-    // created, with O_EXCL so that we know whether we made it.
+    Descriptor fd;
     bool created = false;
-    int fd = OpenExistingRegularFile(name);
-    if (fd < 0 && errno == ENOENT) {
-        fd = CreateNewFile(name);
-        created = fd >= 0;
-        // Someone created it meanwhile, or the name is a link that leads nowhere (which O_EXCL
-        // never follows): as an existing name it is opened, or refused, as any other.
-        if (fd < 0 && errno == EEXIST)
-            fd = OpenExistingRegularFile(name);
-    }
-    if (fd < 0)
-        return openFailed(errno);
-
-    // A file this run created is removed again only while the lease shows that no one else
-    // has it open; otherwise another run may be writing it, and it is left as it is.
-    bool leased = false;
-    auto reject = [&](int error) {
-        if (created && leased)
-            ::unlink(name.c_str());
-        ::close(fd);
-        return openFailed(error);
-    };
-
-    // What kind of file this is, and where, was checked before it was opened; the file's
-    // identity, permissions and file system still decide how it is taken.
-    struct stat info = {};
-    if (::fstat(fd, &info) != 0)
-        return reject(errno);
-    struct statfs fileSystem = {};
-    if (::fstatfs(fd, &fileSystem) != 0)
-        return reject(errno);
-    // The superuser may write anywhere; an existing file without any write permission bit is
-    // still treated as read-only, as the user who made it so intended.
-    if (!created && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return reject(EACCES);
-
-    // Either kind of advisory lock held by another process means the file is in use. The NFS
-    // client sends a flock lock to the server as a whole-file lock owned by the open file,
-    // while an fcntl lock is owned by the process: the server would see two owners, and our
-    // own flock would refuse our own fcntl lock. There every lock of either kind, from any
-    // client, is a server-side whole-file or range lock, which the fcntl lock alone meets.
-    const bool onNfs = static_cast<unsigned long>(fileSystem.f_type) == NFS_SUPER_MAGIC;
-    if (!onNfs && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return reject(errno);
-    struct flock whole = {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_SETLK, &whole) != 0)
-        return reject(errno);
-
-    // A write lease is granted only while no other descriptor for the file is open anywhere,
-    // so it also finds a program that holds the file open without a lock. Where none can be
-    // had (not the owner and no CAP_LEASE, a file system without leases, or a network file
-    // system, where a refusal would not mean "in use"), the locks alone decide.
-    const bool mayLease = !IsNetworkFileSystem(fileSystem);
-    if (mayLease) {
-        // Another opener breaks the lease and then waits until it is released; the kernel
-        // signals the break to the lease's owner, this process, with SIGIO, whose default
-        // action would end it. Ignored until the lease has no owner, a break goes unsignalled,
-        // and the file is released within the write anyway.
-        const ScopedIgnoredSignal ignoreLeaseBreak(SIGIO);
-        if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
-            leased = true;
-            ::fcntl(fd, F_SETOWN, 0);
-        } else if (errno == EAGAIN || errno == EBUSY) {
-            return reject(errno);
+    TakenFile taken;
+    int error = name.empty() ? ENOENT : LookUpForWriting(name, fd, created);
+    if (error == 0)
+        error = TakeExclusively(fd.Get(), name, created, taken);
+    // From here until Close the file may change: the termination signals wait until it is
+    // closed (another thread's catcher notes them meanwhile). One caught before this point
+    // ends the run with nothing changed.
+    if (error == 0) {
+        m_heldSignals = HoldTerminationSignals();
+        if (g_caughtSignal.load() != 0) {
+            ReleaseTerminationSignals(std::exchange(m_heldSignals, 0));
+            error = EINTR;
         }
     }
-
-    // The name may have been removed or replaced while the file was being locked; writing the
-    // file it used to name would report a success no one can see.
-    // Whatever the name stands for now is not this run's to remove.
-    struct stat again = {};
-    if (::stat(name.c_str(), &again) != 0 || !SameFile(again, info)) {
-        leased = false;
-        return reject(ENOENT);
+    if (error != 0) {
+        // A file this run created is removed again only while the lease shows that no one else
+        // has it open; otherwise another run may be writing it, and it is left as it is.
+        if (created && taken.leased)
+            ::unlink(name.c_str());
+        m_failure = {FileError::OpenFailed, std::strerror(error)};
+        return false;
     }
 
-    // From here until Close the file is emptied and not yet complete: the termination signals
-    // wait until it is closed (another thread's catcher notes them meanwhile). One caught
-    // before this point ends the run with nothing changed.
-    m_heldSignals = HoldTerminationSignals();
-    int truncateError = g_caughtSignal.load() != 0 ? EINTR : 0;
-    if (truncateError == 0 && ::ftruncate(fd, 0) != 0)
-        truncateError = errno;
-    if (truncateError != 0) {
-        ReleaseTerminationSignals(std::exchange(m_heldSignals, 0));
-        return reject(truncateError);
+    m_fd = fd.Release();
+    m_oldLength = static_cast<std::uint64_t>(taken.info.st_size);
+    m_reserved = length; // before the call: one that fails may have taken part of it
+    m_written = 0;
+    if (const int reserveError = Reserve(m_fd, length, taken.info); reserveError != 0) {
+        Fail(reserveError);
+        Abandon();
+        return false;
     }
-
-    m_fd = fd;
     return true;
 }
 
@@ -385,7 +449,6 @@ bool ExclusiveOutputFile::Write(const char* data, std::size_t size)
 {
     if (m_fd < 0)
         return false;
-    const ScopedIgnoredSignal ignoreFileSizeSignal(SIGXFSZ, FileSizeLimited());
     while (size > 0) {
         const ssize_t written = ::write(m_fd, data, size);
         if (written < 0) {
@@ -400,34 +463,44 @@ bool ExclusiveOutputFile::Write(const char* data, std::size_t size)
         }
         data += written;
         size -= static_cast<std::size_t>(written);
+        m_written += static_cast<std::uint64_t>(written);
     }
     return true;
+}
+
+void ExclusiveOutputFile::Abandon()
+{
+    if (m_fd < 0)
+        return;
+    // With nothing written the old content stays, and only the room reserved past its end is
+    // given back: a full disk is not left fuller by a save that failed.
+    (void)CutTo(m_fd, m_written > 0 ? m_written : m_oldLength, m_oldLength, m_reserved);
+    ::close(std::exchange(m_fd, -1)); // the lease and the locks go with the descriptor
+    ReleaseTerminationSignals(std::exchange(m_heldSignals, 0));
 }
 
 bool ExclusiveOutputFile::Close()
 {
     if (m_fd < 0)
-        return true;
-    const int fd = m_fd;
-    m_fd = -1;
-    // "Written" means on the device: a write-back error shows here, while it can still be
-    // reported, and not after the user has been told the file is safe.
-    int synced = 0;
-    do {
-        synced = ::fsync(fd);
-    } while (synced != 0 && errno == EINTR);
-    const int syncError = synced != 0 ? errno : 0;
-    // The lease and the locks go with the descriptor. close() is not retried on EINTR: on
-    // Linux the descriptor is released either way, and after a good fsync nothing is pending.
-    const int closed = ::close(fd);
-    const int closeError = closed != 0 ? errno : 0;
-    ReleaseTerminationSignals(std::exchange(m_heldSignals, 0));
-    if (syncError != 0) {
-        Fail(syncError);
+        return m_failure.kind == FileError::None;
+    if (m_failure.kind != FileError::None) {
+        Abandon();
         return false;
     }
-    if (closeError != 0 && closeError != EINTR) {
-        Fail(closeError);
+    int error = CutTo(m_fd, m_written, m_oldLength, m_reserved);
+    // "Written" means on the device: a write-back error shows here, while it can still be
+    // reported, and not after the user has been told the file is safe.
+    while (error == 0 && ::fsync(m_fd) != 0) {
+        if (errno != EINTR)
+            error = errno;
+    }
+    // The lease and the locks go with the descriptor. close() is not retried on EINTR: on
+    // Linux the descriptor is released either way, and after a good fsync nothing is pending.
+    if (::close(std::exchange(m_fd, -1)) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    ReleaseTerminationSignals(std::exchange(m_heldSignals, 0));
+    if (error != 0) {
+        Fail(error);
         return false;
     }
     return true;
@@ -456,9 +529,10 @@ void OpenClosedStandardDescriptors()
     }
 }
 
-void IgnoreBrokenPipes()
+void IgnoreSignalsOfFailedWrites()
 {
     ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool CatchTerminationSignals()
@@ -503,60 +577,45 @@ SmallFileResult ReadSmallRegularFile(const std::string& name, std::size_t maxByt
     SmallFileResult result;
     auto refused = [&result](SmallFileStatus status, int error = 0) {
         result.status = status;
+        result.text.clear();
         if (status == SmallFileStatus::Unreadable)
             result.systemText = std::strerror(error);
         return result;
     };
-    // Only a regular file is opened at all: opening a FIFO or a device has effects of its own
-    // (a waiting writer released, a serial line's signals raised). O_NONBLOCK and the second
-    // look cover one that appears in its place between the look and the open.
-    struct stat looked = {};
-    if (::stat(name.c_str(), &looked) != 0) {
-        const int error = errno;
+    // Only a plain file is opened at all, and exactly the one checked: opening a FIFO or a
+    // device has effects of its own (a waiting writer released, a serial line's signals
+    // raised), also when one takes the name's place between the look and the open.
+    LookedUpFile found;
+    if (const int error = LookUp(name, found); error != 0) {
         return error == ENOENT || error == ENOTDIR ? refused(SmallFileStatus::Missing)
                                                    : refused(SmallFileStatus::Unreadable, error);
     }
-    if (!S_ISREG(looked.st_mode))
+    if (!found.IsPlainFile())
         return refused(SmallFileStatus::NotRegularFile);
-    if (static_cast<unsigned long long>(looked.st_size) > maxBytes)
+    if (static_cast<unsigned long long>(found.info.st_size) > maxBytes)
         return refused(SmallFileStatus::TooLarge);
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        return error == ENOENT ? refused(SmallFileStatus::Missing)
-                               : refused(SmallFileStatus::Unreadable, error);
+    Descriptor fd;
+    if (const int error = OpenLookedUp(found, O_RDONLY, fd); error != 0)
+        return refused(SmallFileStatus::Unreadable, error);
+    // The file may grow while it is read: one byte more than allowed tells so.
+    std::string& read = result.text;
+    read.resize(maxBytes + 1);
+    std::size_t used = 0;
+    while (used < read.size()) {
+        const ssize_t n = ::read(fd.Get(), &read[used], read.size() - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return refused(SmallFileStatus::Unreadable, errno);
+        if (n == 0)
+            break;
+        used += static_cast<std::size_t>(n);
     }
-    struct stat status = {};
-    int error = 0;
-    if (::fstat(fd, &status) != 0)
-        error = errno;
-    else if (!S_ISREG(status.st_mode) || !SameFile(status, looked))
-        result.status = SmallFileStatus::NotRegularFile;
-    else if (static_cast<unsigned long long>(status.st_size) > maxBytes)
-        result.status = SmallFileStatus::TooLarge;
-    else
-        result.status = SmallFileStatus::Read;
-    if (error == 0 && result.status == SmallFileStatus::Read) {
-        // The file may grow while it is read: one byte more than allowed tells so.
-        std::string& read = result.text;
-        read.resize(maxBytes + 1);
-        std::size_t used = 0;
-        while (used < read.size()) {
-            const ssize_t n = ::read(fd, &read[used], read.size() - used);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                error = errno;
-            if (n <= 0)
-                break;
-            used += static_cast<std::size_t>(n);
-        }
-        read.resize(used > maxBytes || error != 0 ? 0 : used);
-        if (used > maxBytes)
-            result.status = SmallFileStatus::TooLarge;
-    }
-    ::close(fd);
-    return error != 0 ? refused(SmallFileStatus::Unreadable, error) : result;
+    if (used > maxBytes)
+        return refused(SmallFileStatus::TooLarge);
+    read.resize(used);
+    result.status = SmallFileStatus::Read;
+    return result;
 }
 
 } // namespace tovel::platform

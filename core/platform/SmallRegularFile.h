@@ -25,9 +25,11 @@ struct SmallFileResult
     std::string systemText; // the system's own reason, for SmallFileStatus::Unreadable
 };
 
-// Reads a whole regular file of at most maxBytes. Opening never waits (a FIFO or a device that
-// replaces the file after the look opens at once and is then refused), and anything that is
-// not a regular file, or is larger than maxBytes, is refused without being read.
+// Reads a whole regular file of at most maxBytes. Only the file that was looked at is opened,
+// and only when it is a regular file: a FIFO or a device that takes its place after the look is
+// never opened, nor waited for. Anything else (a file of the kernel's own interfaces, such as
+// /proc or /sys, counts as not regular), or a file larger than maxBytes, is refused without
+// being read. On Linux without /proc the looked-at file cannot be opened: Unreadable.
 SmallFileResult ReadSmallRegularFile(const std::string& name, std::size_t maxBytes);
 
 } // namespace tovel::platform

@@ -730,6 +730,7 @@ TEST_P(FileSizeLimit, StopsWritingKeepsWhatArrivedAndSaysWhy)
 {
     const rlim_t limit = GetParam();
     const std::string path = dir / "plan.txt";
+    platform::IgnoreSignalsOfFailedWrites(); // as the program does at start
     struct sigaction dispositionBefore = {};
     ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &dispositionBefore), 0);
 
@@ -748,7 +749,7 @@ TEST_P(FileSizeLimit, StopsWritingKeepsWhatArrivedAndSaysWhy)
     struct sigaction dispositionAfter = {};
     ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &dispositionAfter), 0);
     EXPECT_EQ(dispositionAfter.sa_handler, dispositionBefore.sa_handler)
-        << "the file-size signal must get its previous disposition back";
+        << "the writer must leave the file-size signal's disposition alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, FileSizeLimit, ::testing::Values(0, 47, 1000, 1007));

@@ -1,7 +1,7 @@
 // What the process does about a hostile start and an end requested from outside: standard
-// descriptors that are closed, a standard error whose reader has gone, and termination signals
-// around the one step that must finish, the rewrite of the file. Each case changes the whole
-// process, so it runs in a child of its own.
+// descriptors that are closed, a standard error whose reader has gone, a file-size limit, and
+// termination signals around the one step that must finish, the rewrite of the file. Each case
+// changes the whole process, so it runs in a child of its own.
 
 #include "TemporaryDirectory.h"
 #include "platform/Platform.h"
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,21 +68,58 @@ INSTANTIATE_TEST_SUITE_P(Descriptors, ClosedStandardDescriptors,
                          ::testing::Values(ClosedCase{{2}}, ClosedCase{{1}}, ClosedCase{{0, 1, 2}},
                                            ClosedCase{{0, 2}}));
 
-TEST(BrokenPipe, OnStandardErrorFailsTheWriteQuietly)
+// A write that would end the process by default fails with an error instead, for the program
+// to report: into a pipe whose reader has gone, and past the file-size limit.
+struct FailedWriteCase
+{
+    const char* label;
+    int (*prepare)(); // the descriptor to write one byte to, or -1
+    int error;
+};
+
+void PrintTo(const FailedWriteCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class FailedWriteSignal : public ::testing::TestWithParam<FailedWriteCase>
+{
+};
+
+TEST_P(FailedWriteSignal, FailsTheWriteQuietly)
 {
     EXPECT_EXIT(
         {
-            int ends[2];
-            if (::pipe(ends) != 0)
-                std::_Exit(3);
-            ::close(ends[0]); // the reader has gone
-            ::dup2(ends[1], STDERR_FILENO);
-            platform::IgnoreBrokenPipes();
-            const bool failed = ::write(STDERR_FILENO, "warning\n", 8) < 0 && errno == EPIPE;
+            const int fd = GetParam().prepare();
+            platform::IgnoreSignalsOfFailedWrites();
+            const bool failed = fd >= 0 && ::write(fd, "w", 1) < 0 && errno == GetParam().error;
             std::_Exit(failed ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, FailedWriteSignal,
+    ::testing::Values(FailedWriteCase{"standard error whose reader has gone",
+                                      [] {
+                                          int ends[2];
+                                          if (::pipe(ends) != 0)
+                                              return -1;
+                                          ::close(ends[0]);
+                                          return ::dup2(ends[1], STDERR_FILENO);
+                                      },
+                                      EPIPE},
+                      FailedWriteCase{"file past the file-size limit",
+                                      [] {
+                                          const rlimit none = {0, RLIM_INFINITY};
+                                          if (::setrlimit(RLIMIT_FSIZE, &none) != 0)
+                                              return -1;
+                                          char name[] = "/tmp/tovel-fsize-XXXXXX";
+                                          const int fd = ::mkstemp(name);
+                                          ::unlink(name);
+                                          return fd;
+                                      },
+                                      EFBIG}));
 
 const std::string kOld = "old content that must survive\n";
 const std::string kNew(5000, 'n');
@@ -91,7 +129,7 @@ const std::string kNew(5000, 'n');
 bool RewriteWithSignalInBetween(const std::string& path)
 {
     platform::ExclusiveOutputFile file;
-    if (!file.Open(path))
+    if (!file.Open(path, kNew.size()))
         return false;
     ::raise(SIGTERM);
     return file.Write(kNew.data(), kNew.size()) && file.Close();
@@ -138,7 +176,8 @@ TEST_F(TerminationSignal, CaughtBeforeTheOpenRefusesItAndChangesNothing)
             ::raise(SIGHUP);
             platform::ExclusiveOutputFile existing;
             platform::ExclusiveOutputFile created;
-            const bool refused = !existing.Open(path) && !created.Open(newName);
+            const bool refused =
+                !existing.Open(path, kNew.size()) && !created.Open(newName, kNew.size());
             std::_Exit(refused && platform::CaughtTerminationSignal() == SIGHUP ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

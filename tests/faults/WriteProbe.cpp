@@ -7,6 +7,7 @@
 #include "AppRun.h"
 #include "MapSettings.h"
 #include "MessageBox.h"
+#include "platform/Platform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s FILE [WIDTH HEIGHT]\n", argv[0]);
         return 64;
     }
+    // As the program does at start: a file-size limit is then told, not fatal.
+    tovel::platform::IgnoreSignalsOfFailedWrites();
     tovel::CMapSettings settings;
     settings.m_fileName = argv[1];
     if (argc == 4) {
