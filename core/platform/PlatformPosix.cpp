@@ -299,7 +299,7 @@ int FitsInFreeSpace(int fd, std::uint64_t length, const struct stat& old)
     const std::uint64_t needed = data + blocksFor(data * sizeof(std::uint32_t));
     // The old file's blocks are written over in place, as far as the new content reaches.
     const std::uint64_t reused =
-        std::min(blocksFor(static_cast<std::uint64_t>(old.st_blocks) * 512),
+        std::min(static_cast<std::uint64_t>(old.st_blocks) * 512 / unit,
                  blocksFor(std::min(static_cast<std::uint64_t>(old.st_size), length)));
     // What any user may take (f_bavail), without the superuser's reserve: whether this process
     // may use that depends on capabilities and the mount's options, and counting too little

@@ -193,6 +193,8 @@ TEST_P(WrittenContent, MatchesByteForByte)
     EXPECT_EQ(WriteMapTemplateFile(settings).status, WriteStatus::Written);
 
     EXPECT_EQ(ReadWholeFile(dir / "plan.txt"), GetParam().expected);
+    EXPECT_EQ(MapTemplateFileSize(settings), GetParam().expected.size())
+        << "the length reserved must be the length written";
 }
 
 // Values outside the form's limits reach the writer only when it is driven directly; it
@@ -246,6 +248,16 @@ INSTANTIATE_TEST_SUITE_P(
                         s.m_height = 0;
                     },
                     Lines({"map", "  a b  ", "\tx ", "3", "3000", "30", "0", "3", "0"})},
+        // An LF inside a text ends a line like any other: CR LF.
+        ContentCase{
+            "line feeds inside the texts",
+            [](CMapSettings& s) {
+                s.m_name = "two\nlines";
+                s.m_design = "\n\n";
+                s.m_height = 1;
+                s.m_width = 2;
+            },
+            Lines({"map", "two", "lines", "", "", "", "3", "3000", "2", "1", "3", "0", "bb"})},
         // Bytes go out unchanged: two-byte characters, bytes above 0x7F and a lone CR.
         ContentCase{
             "bytes pass unchanged",
@@ -255,6 +267,72 @@ INSTANTIATE_TEST_SUITE_P(
                 s.m_height = 0;
             },
             Lines({"map", "caf\xC3\xA9", "a\rb\x81\xFF", "3", "3000", "30", "0", "3", "0"})}));
+
+// The length the writer reserves before it touches an old file, for records the form gives
+// and for values only a direct caller can pass, where 32 bits would wrap.
+struct SizeCase
+{
+    std::string label;
+    std::function<void(CMapSettings&)> change;
+    std::uint64_t size;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class FileSize : public WriterTest, public ::testing::WithParamInterface<SizeCase>
+{
+};
+
+TEST_P(FileSize, IsTheLengthOfTheContent)
+{
+    CMapSettings settings = WritingTo(dir / "plan.txt");
+    GetParam().change(settings);
+    EXPECT_EQ(MapTemplateFileSize(settings), GetParam().size);
+    if (GetParam().size > 1u << 20)
+        return; // too large to write here
+    ASSERT_EQ(WriteMapTemplateFile(settings).status, WriteStatus::Written);
+    EXPECT_EQ(fs::file_size(dir / "plan.txt"), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, FileSize,
+                         ::testing::Values(SizeCase{"defaults", [](CMapSettings&) {}, 1008},
+                                           SizeCase{"worked example",
+                                                    [](CMapSettings& s) {
+                                                        s.m_width = 3;
+                                                        s.m_height = 2;
+                                                    },
+                                                    56},
+                                           SizeCase{"largest the form allows",
+                                                    [](CMapSettings& s) {
+                                                        s.m_name = std::string(12, 'n');
+                                                        s.m_design = std::string(16, 'd');
+                                                        s.m_limit = 9999;
+                                                        s.m_width = 250;
+                                                        s.m_height = 250;
+                                                    },
+                                                    63062},
+                                           SizeCase{"empty texts, no rows",
+                                                    [](CMapSettings& s) {
+                                                        s.m_name.clear();
+                                                        s.m_design.clear();
+                                                        s.m_height = -1;
+                                                    },
+                                                    5 + 2 + 2 + 3 + 6 + 4 + 4 + 3 + 3},
+                                           SizeCase{"largest width and height",
+                                                    [](CMapSettings& s) {
+                                                        s.m_width = 2147483647;
+                                                        s.m_height = 2147483647;
+                                                    },
+                                                    64 + 2147483647ull * 2147483649ull},
+                                           SizeCase{"smallest width, largest height: empty rows",
+                                                    [](CMapSettings& s) {
+                                                        s.m_width = -2147483647 - 1;
+                                                        s.m_height = 2147483647;
+                                                    },
+                                                    65 + 2147483647ull * 2}));
 
 // Rows longer than the output buffer make the text cross buffer boundaries mid-row and mid
 // line end; no byte may be lost or doubled there.
@@ -722,14 +800,29 @@ private:
     rlimit m_previous = {};
 };
 
-class FileSizeLimit : public WriterTest, public ::testing::WithParamInterface<rlim_t>
+// A limit met halfway: the file holds what of the new content reached it, and nothing of an
+// old file's content after that; where nothing reached it, an old file stays as it was.
+struct LimitCase
+{
+    rlim_t limit;
+    std::string old; // the file's content before, empty for a new file
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out)
+{
+    *out << c.limit << " bytes, " << (c.old.empty() ? "new file" : "old file");
+}
+
+class FileSizeLimit : public WriterTest, public ::testing::WithParamInterface<LimitCase>
 {
 };
 
 TEST_P(FileSizeLimit, StopsWritingKeepsWhatArrivedAndSaysWhy)
 {
-    const rlim_t limit = GetParam();
+    const rlim_t limit = GetParam().limit;
     const std::string path = dir / "plan.txt";
+    if (!GetParam().old.empty())
+        WriteWholeFile(path, GetParam().old);
     platform::IgnoreSignalsOfFailedWrites(); // as the program does at start
     struct sigaction dispositionBefore = {};
     ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &dispositionBefore), 0);
@@ -745,14 +838,20 @@ TEST_P(FileSizeLimit, StopsWritingKeepsWhatArrivedAndSaysWhy)
     EXPECT_EQ(status, WriteStatus::WriteFailed);
     EXPECT_EQ(messages.shown, (std::vector<ShownMessage>{
                                   {"File cannot Write!\nThe file is too large.", kMbOk, 0}}));
-    EXPECT_EQ(ReadWholeFile(path), kDefaultContent.substr(0, limit));
+    const bool nothingArrived = limit == 0 && !GetParam().old.empty();
+    EXPECT_EQ(ReadWholeFile(path),
+              nothingArrived ? GetParam().old : kDefaultContent.substr(0, limit));
     struct sigaction dispositionAfter = {};
     ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &dispositionAfter), 0);
     EXPECT_EQ(dispositionAfter.sa_handler, dispositionBefore.sa_handler)
         << "the writer must leave the file-size signal's disposition alone";
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, FileSizeLimit, ::testing::Values(0, 47, 1000, 1007));
+INSTANTIATE_TEST_SUITE_P(Bytes, FileSizeLimit,
+                         ::testing::Values(LimitCase{0, ""}, LimitCase{47, ""}, LimitCase{1000, ""},
+                                           LimitCase{1007, ""},
+                                           LimitCase{0, std::string(2000, 'z')},
+                                           LimitCase{1000, std::string(2000, 'z')}));
 
 struct FailureMessageCase
 {
