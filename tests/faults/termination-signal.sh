@@ -2,9 +2,10 @@
 # SIGTERM, SIGINT and SIGHUP sent to the real program. While the form, a message box over it or
 # the chooser waits for the user, a signal ends the run as Cancel does: nothing is written, the
 # status is 128 and the signal's number, and the runtime folder the run made without
-# XDG_RUNTIME_DIR is gone. Sent between emptying the old file and writing it (the program held
-# at its write by strace), the signal waits until the file is closed: the file is complete and the
-# status 0, or, with the write failing, status 2 and no message for a user who has gone.
+# XDG_RUNTIME_DIR is gone. Sent after the program has taken the old file and reserved the room
+# for the new one, before writing it (the program held there by strace), the signal waits until
+# the file is closed: the file is complete and the status 0, or, with the write failing, status
+# 2 and no message for a user who has gone.
 #   form | box | chooser | writing | writing-fails
 # Usage: termination-signal.sh CASE PROGRAM
 set -euo pipefail
@@ -38,14 +39,17 @@ end_by_signal() {
     echo "PASS: SIG$signal with the $label up ended the run with status $status, nothing left"
 }
 
-emptied() { [ -f "$TARGET" ] && [ ! -s "$TARGET" ]; }
+old_file_kept() { [ "$(cat "$TARGET")" = "old content" ]; }
+# Without opening the file, which would wait for the held program's lease.
+old_length_kept() { [ "$(stat -c %s "$TARGET")" = 12 ]; }
 
-# The program stops itself once it has emptied the file, before writing it (strace injects
-# SIGSTOP as the truncation returns); SIGTERM is sent while it is held, and then it is let go. $WORK/termed says the signal
-# went while the program was held there, not after it had ended.
+# The program stops itself once it has reserved the room for the new file, before writing it
+# (strace injects SIGSTOP as the reservation returns); SIGTERM is sent while it is held, and
+# then it is let go. $WORK/termed says the signal went while the program was held there, not
+# after it had ended.
 term_at_write() {
     (
-        pid=$(held_run_pid "$WORK/trace") && emptied && kill -TERM "$pid" &&
+        pid=$(held_run_pid "$WORK/trace") && old_length_kept && kill -TERM "$pid" &&
             touch "$WORK/termed" && kill -CONT "$pid"
     ) &
     HELPER_PIDS+=("$!")
@@ -76,8 +80,8 @@ case "$signal_case" in
         ;;
     writing | writing-fails)
         printf 'old content\n' >"$TARGET"
-        WRAP=(strace -f -qq -o "$WORK/trace" -P "$TARGET" -e trace=ftruncate,write
-              -e inject=ftruncate:signal=SIGSTOP)
+        WRAP=(strace -f -qq -o "$WORK/trace" -P "$TARGET" -e trace=fallocate,write
+              -e inject=fallocate:signal=SIGSTOP)
         [ "$signal_case" = writing ] || WRAP+=(-e inject=write:error=ENOSPC)
         AFTER_FORM_APPEARS=term_at_write
         run_program "$program" "$TARGET"
@@ -88,9 +92,10 @@ case "$signal_case" in
             expected_content 30 30 | cmp -s - "$TARGET" || fail "the file is not complete"
             echo "PASS: SIGTERM while writing waited; the file is complete, status 0"
         else
+            # Nothing of the new content reached the file: the old one stays.
             [ "$EXIT_STATUS" = 2 ] || fail "exit status $EXIT_STATUS, expected 2"
-            emptied || fail "the file holds $(stat -c %s "$TARGET") bytes, expected none"
-            echo "PASS: SIGTERM while a failing write waited; status 2, no message"
+            old_file_kept || fail "the old file changed: $(stat -c %s "$TARGET") bytes"
+            echo "PASS: SIGTERM while a failing write waited; status 2, no message, old file kept"
         fi
         ;;
     *)
