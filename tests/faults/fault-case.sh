@@ -12,8 +12,10 @@ probe=$(realpath "$3")
 
 # A genuinely full disk is a small tmpfs, mounted in a mount namespace of this case's own so
 # that nothing outside sees it and it goes away with the case; so is a message-queue mount.
-if { [ "$fault_case" = disk-full-later-write ] || [ "$fault_case" = mqueue-name ]; } &&
-    [ -z "${TOVEL_PRIVATE_MOUNTS:-}" ]; then
+case "$fault_case" in disk-full-later-write | disk-full-keeps-old-file | mqueue-name)
+    needs_private_mounts=1 ;;
+esac
+if [ -n "${needs_private_mounts:-}" ] && [ -z "${TOVEL_PRIVATE_MOUNTS:-}" ]; then
     # Inside a chroot whose root is no mount point the namespace cannot be made private, and a
     # tmpfs mounted there could show outside; the case is skipped rather than risk that.
     if ! unshare --mount --propagation private true 2>/dev/null; then
@@ -122,6 +124,31 @@ release_holder() {
     HOLDER_PID=""
 }
 
+# A 32 KiB disk of eight 4 KiB blocks, which the largest template (about 62 KiB) does not fit.
+mount_small_disk() {
+    mkdir "$FILES/small"
+    mount -t tmpfs -o size=32k tmpfs "$FILES/small" || fail "cannot mount a small tmpfs"
+    unmount_small_disk() { umount "$FILES/small" 2>/dev/null; }
+    SESSION_CLEANUP=unmount_small_disk
+    TARGET="$FILES/small/plan.txt"
+}
+
+# An old file of BYTES letters z, or OLD_CONTENT for 0, with a copy and its inode number kept.
+make_old_file() {
+    if [ "$1" -gt 0 ]; then
+        head -c "$1" /dev/zero | tr '\0' z >"$TARGET"
+    else
+        printf '%s' "$OLD_CONTENT" >"$TARGET"
+    fi
+    cp "$TARGET" "$WORK/old-copy"
+    OLD_INODE=$(stat -c %i "$TARGET")
+}
+
+target_is_same_old_file() {
+    [ "$(stat -c %i "$TARGET")" = "$OLD_INODE" ] || fail "$1: another file took the name"
+    cmp -s "$WORK/old-copy" "$TARGET" || fail "$1: the old file changed"
+}
+
 # prepare, check_target and the wrappers per case.
 prepare() { :; }
 check_target() { :; }
@@ -139,17 +166,21 @@ case "$fault_case" in
         }
         ;;
     disk-full-later-write)
+        # No room for the new file: it is made, and stays empty.
         EXPECT_MESSAGE=$DISK_FULL
-        mkdir "$FILES/small"
-        mount -t tmpfs -o size=32k tmpfs "$FILES/small" || fail "cannot mount a small tmpfs"
-        unmount_small_disk() { umount "$FILES/small" 2>/dev/null; }
-        SESSION_CLEANUP=unmount_small_disk
-        TARGET="$FILES/small/plan.txt"
+        mount_small_disk
         WIDTH=250
         HEIGHT=250
-        # The template is about 62 KiB; the first write fills the 32 KiB disk and the second
-        # one finds it full.
-        check_target() { target_is_beginning "$1"; }
+        check_target() { target_is_beginning "$1" 0; }
+        ;;
+    disk-full-keeps-old-file)
+        # No room for the new content beside the old one: the old file stays, byte for byte.
+        EXPECT_MESSAGE=$DISK_FULL
+        mount_small_disk
+        WIDTH=250
+        HEIGHT=250
+        prepare() { make_old_file 0; }
+        check_target() { target_is_same_old_file "$1"; }
         ;;
     io-error-at-close)
         EXPECT_MESSAGE=$IO_ERROR
@@ -381,5 +412,41 @@ if [ "$fault_case" = disk-full-later-write ]; then
     [ "$EXIT_STATUS" = 2 ] || fail "probe, third write: exit status $EXIT_STATUS, expected 2"
     target_is_beginning "probe, third write" $((2 * 65536))
     [ "$(snapshot)" = "$before" ] || fail "probe, third write: another file changed"
+fi
+# New contents that fit are still written over the old file in place, longer or shorter than
+# it; one that fits only in the blocks the old file already has, too. Then the same where the
+# file system cannot allocate ahead (fallocate fails with EOPNOTSUPP) and its free space is
+# compared instead. Usage: rewrite_old_file LABEL OLD_BYTES WIDTH HEIGHT fits|full [WRAP...]
+rewrite_old_file() {
+    local label=$1 old_bytes=$2 outcome=$5
+    WIDTH=$3
+    HEIGHT=$4
+    shift 5
+    PROBE_WRAP=("$@")
+    EXPECT_MESSAGE=""
+    [ "$outcome" = fits ] || EXPECT_MESSAGE=$DISK_FULL
+    reset_target
+    make_old_file "$old_bytes"
+    run_probe
+    if [ "$outcome" = fits ]; then
+        [ "$EXIT_STATUS" = 0 ] || fail "$label: exit status $EXIT_STATUS, expected 0"
+        [ "$(stat -c %i "$TARGET")" = "$OLD_INODE" ] || fail "$label: another file took the name"
+        target_is_complete "$label"
+        echo "  $label: rewritten in place"
+    else
+        [ "$EXIT_STATUS" = 2 ] || fail "$label: exit status $EXIT_STATUS, expected 2"
+        target_is_same_old_file "$label"
+        echo "  $label: the disk is full, the old file stays"
+    fi
+}
+if [ "$fault_case" = disk-full-keeps-old-file ]; then
+    read -r -a no_fallocate <<<"$(strace_fault fallocate EOPNOTSUPP 1+)"
+    rewrite_old_file "longer than the old file" 0 30 30 fits
+    rewrite_old_file "shorter than the old file" 20000 30 30 fits
+    # 24 KiB old, 8 KiB free, about 10 KiB new: it fits only where the old content was.
+    rewrite_old_file "in the old file's own blocks" 24576 100 100 fits
+    rewrite_old_file "no allocation ahead, too large" 0 250 250 full "${no_fallocate[@]}"
+    rewrite_old_file "no allocation ahead, in the old file's blocks" 24576 100 100 fits \
+        "${no_fallocate[@]}"
 fi
 echo "PASS: $fault_case"
