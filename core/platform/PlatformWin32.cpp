@@ -2,6 +2,8 @@
 #include "SmallRegularFile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #define WIN32_LEAN_AND_MEAN
@@ -51,12 +53,72 @@ std::string SystemText(DWORD error)
     return text;
 }
 
+// Where the file system cannot allocate ahead: 0 when the space the volume gives this user
+// (its quota included) holds more bytes beyond what the old file has, else ERROR_DISK_FULL.
+// Where that space cannot be told, the file is written as before.
+DWORD FitsInFreeSpace(const std::string& name, std::uint64_t more)
+{
+    // The name's folder as the system reads the name, two-byte characters included.
+    std::string folder(MAX_PATH, '\0');
+    char* leaf = nullptr;
+    DWORD length =
+        GetFullPathNameA(name.c_str(), static_cast<DWORD>(folder.size()), folder.data(), &leaf);
+    if (length >= folder.size()) {
+        folder.resize(length);
+        length = GetFullPathNameA(name.c_str(), length, folder.data(), &leaf);
+    }
+    if (length == 0 || length >= folder.size() || leaf == nullptr)
+        return 0;
+    *leaf = '\0';
+    ULARGE_INTEGER available = {};
+    if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr))
+        return 0;
+    return more <= available.QuadPart ? 0 : ERROR_DISK_FULL;
+}
+
+// Makes sure the volume has room for length bytes before any of the old content is written
+// over, so that a full disk or quota is met here, with the old file whole: the file's allocation
+// grows without changing its length or content, and what it has already counts. Only past its
+// end: an allocation below the file's end would cut it. Where the file system cannot allocate
+// ahead, its free space is compared instead.
+DWORD Reserve(HANDLE file, const std::string& name, std::uint64_t length, std::uint64_t oldLength)
+{
+    if (length <= oldLength)
+        return 0;
+    if (length > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max()))
+        return ERROR_FILE_TOO_LARGE;
+    FILE_ALLOCATION_INFO allocation = {};
+    allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(length);
+    if (SetFileInformationByHandle(file, FileAllocationInfo, &allocation, sizeof allocation))
+        return 0;
+    switch (const DWORD error = GetLastError()) {
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_CALL_NOT_IMPLEMENTED:
+        return FitsInFreeSpace(name, length - oldLength);
+    default:
+        return error;
+    }
+}
+
+// Cuts the file to length where anything lies past it: the old content's end, or room that
+// was reserved for more.
+DWORD CutTo(HANDLE file, std::uint64_t length, std::uint64_t oldLength, std::uint64_t reserved)
+{
+    if (oldLength <= length && reserved <= length)
+        return 0;
+    LARGE_INTEGER end = {};
+    end.QuadPart = static_cast<LONGLONG>(length);
+    return SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file) ? 0
+                                                                                  : GetLastError();
+}
+
 } // namespace
 
 ExclusiveOutputFile::~ExclusiveOutputFile()
 {
-    if (m_handle != nullptr)
-        CloseHandle(m_handle);
+    Abandon();
 }
 
 void ExclusiveOutputFile::Fail(int systemError)
@@ -66,27 +128,47 @@ void ExclusiveOutputFile::Fail(int systemError)
     m_failure.systemText = SystemText(error);
 }
 
-bool ExclusiveOutputFile::Open(const std::string& name)
+bool ExclusiveOutputFile::Open(const std::string& name, std::uint64_t length)
 {
     m_failure = {};
-    if (name.empty()) {
-        m_failure = {FileError::OpenFailed, SystemText(ERROR_FILE_NOT_FOUND)};
+    auto openFailed = [this](DWORD error) {
+        m_failure = {FileError::OpenFailed, SystemText(error)};
         return false;
-    }
+    };
+    if (name.empty())
+        return openFailed(ERROR_FILE_NOT_FOUND);
     // Share mode 0: no other opener while the writer holds the file, and a file someone
-    // else has open is refused rather than emptied. CREATE_ALWAYS refuses read-only files.
-    HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    // else has open is refused rather than touched. OPEN_ALWAYS keeps an existing file's
+    // content until it is written over, refuses read-only files, and gives a new file the
+    // ordinary attributes.
+    HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        m_failure = {FileError::OpenFailed, SystemText(GetLastError())};
-        return false;
-    }
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
+    if (handle == INVALID_HANDLE_VALUE)
+        return openFailed(GetLastError());
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    DWORD error = 0;
+    if (GetFileType(handle) != FILE_TYPE_DISK)
+        error = ERROR_INVALID_NAME;
+    else if (!GetFileInformationByHandle(handle, &info))
+        error = GetLastError();
+    // As creating the file over it would: a hidden or system file is not replaced.
+    else if (existed && (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+        error = ERROR_ACCESS_DENIED;
+    if (error != 0) {
         CloseHandle(handle);
-        m_failure = {FileError::OpenFailed, SystemText(ERROR_INVALID_NAME)};
+        return openFailed(error);
+    }
+
+    m_handle = handle;
+    m_oldLength = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    m_reserved = length;
+    m_written = 0;
+    if (const DWORD reserveError = Reserve(handle, name, length, m_oldLength); reserveError != 0) {
+        Fail(static_cast<int>(reserveError));
+        Abandon();
         return false;
     }
-    m_handle = handle;
     return true;
 }
 
@@ -107,26 +189,38 @@ bool ExclusiveOutputFile::Write(const char* data, std::size_t size)
         }
         data += written;
         size -= written;
+        m_written += written;
     }
     return true;
+}
+
+void ExclusiveOutputFile::Abandon()
+{
+    if (m_handle == nullptr)
+        return;
+    // With nothing written the old content stays, and only the room reserved past its end is
+    // given back.
+    CutTo(m_handle, m_written > 0 ? m_written : m_oldLength, m_oldLength, m_reserved);
+    CloseHandle(std::exchange(m_handle, nullptr));
 }
 
 bool ExclusiveOutputFile::Close()
 {
     if (m_handle == nullptr)
-        return true;
-    HANDLE handle = m_handle;
-    m_handle = nullptr;
-    // "Written" means on the device: a write-back error shows here, while it can be reported.
-    const bool flushed = FlushFileBuffers(handle) != FALSE;
-    const DWORD flushError = flushed ? 0 : GetLastError();
-    const bool closed = CloseHandle(handle) != FALSE;
-    if (!flushed) {
-        Fail(static_cast<int>(flushError));
+        return m_failure.kind == FileError::None;
+    if (m_failure.kind != FileError::None) {
+        Abandon();
         return false;
     }
-    if (!closed) {
-        Fail(static_cast<int>(GetLastError()));
+    HANDLE handle = std::exchange(m_handle, nullptr);
+    DWORD error = CutTo(handle, m_written, m_oldLength, m_reserved);
+    // "Written" means on the device: a write-back error shows here, while it can be reported.
+    if (error == 0 && !FlushFileBuffers(handle))
+        error = GetLastError();
+    if (!CloseHandle(handle) && error == 0)
+        error = GetLastError();
+    if (error != 0) {
+        Fail(static_cast<int>(error));
         return false;
     }
     return true;
@@ -141,7 +235,7 @@ bool IsLeadByte(unsigned char c)
 // that end it, nor termination signals: a request to end it arrives as a window message.
 void OpenClosedStandardDescriptors() {}
 
-void IgnoreBrokenPipes() {}
+void IgnoreSignalsOfFailedWrites() {}
 
 bool CatchTerminationSignals()
 {

@@ -168,22 +168,72 @@ TEST_F(WindowsWriter, LongerExistingFileIsTruncatedInPlace)
     EXPECT_EQ(ReadBytes(path), kWorkedExampleBytes);
 }
 
-TEST_F(WindowsWriter, ReadOnlyAttributeIsRefusedAndTheFileKept)
+// A shorter old file is written over from its start and grows to the new length, in place.
+TEST_F(WindowsWriter, ShorterExistingFileIsWrittenOverInPlace)
+{
+    WriteBytes(path, "old");
+    EXPECT_EQ(WriteMapTemplate(WorkedExample(path), messages), WriteStatus::Written);
+    EXPECT_EQ(ReadBytes(path), kWorkedExampleBytes);
+}
+
+// A new content larger than any disk: the writer says the disk cannot take it, and the old
+// file keeps its content.
+TEST_F(WindowsWriter, ContentLargerThanTheDiskLeavesTheOldFileWhole)
 {
     WriteBytes(path, kOldContent);
-    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    CMapSettings settings = WorkedExample(path);
+    settings.m_width = 2147483647;
+    settings.m_height = 2147483647;
+
+    const WriteResult result = WriteMapTemplateFile(settings);
+
+    EXPECT_EQ(result.status, WriteStatus::WriteFailed);
+    EXPECT_TRUE(result.failure.kind == platform::FileError::DiskFull ||
+                result.failure.kind == platform::FileError::FileTooLarge)
+        << result.failure.systemText;
+    EXPECT_EQ(ReadBytes(path), kOldContent);
+}
+
+// A file whose attributes say it is not to be replaced: refused, and the file kept as it was.
+struct KeptAttribute
+{
+    const char* label;
+    DWORD attribute;
+};
+
+void PrintTo(const KeptAttribute& a, std::ostream* out)
+{
+    *out << a.label;
+}
+
+class AttributeRefused : public WindowsWriter, public ::testing::WithParamInterface<KeptAttribute>
+{
+};
+
+TEST_P(AttributeRefused, AndTheFileKept)
+{
+    WriteBytes(path, kOldContent);
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), GetParam().attribute));
 
     EXPECT_EQ(WriteMapTemplate(WorkedExample(path), messages), WriteStatus::OpenFailed);
 
     EXPECT_EQ(messages.shown, std::vector<ShownMessage>{kCannotOpen});
     EXPECT_EQ(ReadBytes(path), kOldContent);
-    EXPECT_NE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_NE(GetFileAttributesA(path.c_str()) & GetParam().attribute, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Attributes, AttributeRefused,
+                         ::testing::Values(KeptAttribute{"ReadOnly", FILE_ATTRIBUTE_READONLY},
+                                           KeptAttribute{"Hidden", FILE_ATTRIBUTE_HIDDEN},
+                                           KeptAttribute{"System", FILE_ATTRIBUTE_SYSTEM}),
+                         [](const ::testing::TestParamInfo<KeptAttribute>& testInfo) {
+                             return testInfo.param.label;
+                         });
 
 TEST_F(WindowsWriter, WhileTheWriterHoldsTheFileEveryOtherOpenIsRefused)
 {
     platform::ExclusiveOutputFile writer;
-    ASSERT_TRUE(writer.Open(path));
+    ASSERT_TRUE(writer.Open(path, 5));
     ASSERT_TRUE(writer.Write("map\r\n", 5));
 
     constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -194,7 +244,7 @@ TEST_F(WindowsWriter, WhileTheWriterHoldsTheFileEveryOtherOpenIsRefused)
     }
     // A second writer of the same kind is refused too, and does not empty the file.
     platform::ExclusiveOutputFile second;
-    EXPECT_FALSE(second.Open(path));
+    EXPECT_FALSE(second.Open(path, 5));
 
     ASSERT_TRUE(writer.Close());
     OtherOpener afterwards(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
