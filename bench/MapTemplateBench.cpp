@@ -1,10 +1,11 @@
 // Writes the largest map template file the form allows (250 x 250, 63,062 bytes) with the
 // writer, and the same bytes with a single plain open/write/fsync/close into the same folder,
 // then prints how much longer the writer takes. The writer's extra work is the look before the
-// open, the exclusive open (locks, lease, truncation in place) and building the text; the goal
-// is a ratio of at most 1.3. Both run twice: in a fresh folder on a disk (--disk=FOLDER, by
-// default /var/tmp), where the flush to the device dominates, and in one in memory
-// (--memory=FOLDER, by default /dev/shm), which shows the writer's own cost.
+// open, the exclusive open (locks, lease), the reservation of the new length and building the
+// text; it writes over the old file in place, where the plain write empties it first. The goal
+// on a disk is a ratio of at most 1.10. Both run twice: in a fresh folder on a disk
+// (--disk=FOLDER, by default /var/tmp), where the flush to the device dominates, and in one in
+// memory (--memory=FOLDER, by default /dev/shm), which shows the writer's own cost.
 //
 // "tovel_bench --write-largest-once=PATH" writes the file once and prints nothing, so that a
 // system-call tracer sees only the writer's own calls (see count-writes.sh).
@@ -241,14 +242,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    // The mean is the figure with the goal of at most 1.30; the median and the CPU time are
-    // shown beside it, as a device's flush varies from run to run.
+    // The mean on a disk is the figure with the goal of at most 1.10; the median and the CPU
+    // time are shown beside it, as a device's flush varies from run to run.
     for (const auto& folder : folders) {
         const auto writer = reporter.TimesOf("WriteMapTemplateFile/" + folder->label);
         const auto plain = reporter.TimesOf("PlainWriteSync/" + folder->label);
-        std::printf("\nwriter / plain write and sync, on %s in %s (goal for the mean: at most "
-                    "1.30)\n",
-                    folder->label.c_str(), folder->dir.Path().parent_path().c_str());
+        std::printf("\nwriter / plain write and sync, on %s in %s%s\n", folder->label.c_str(),
+                    folder->dir.Path().parent_path().c_str(),
+                    folder->label == "disk" ? " (goal for the mean: at most 1.10)" : "");
         PrintRatio("mean real time", writer.meanReal, plain.meanReal);
         PrintRatio("median real time", writer.medianReal, plain.medianReal);
         PrintRatio("mean CPU time", writer.meanCpu, plain.meanCpu);
