@@ -23,6 +23,13 @@ enum class FileError
     Other,
 };
 
+// The failures that mean a content does not fit where it is to go.
+inline bool IsNoRoom(FileError kind)
+{
+    return kind == FileError::DiskFull || kind == FileError::QuotaExceeded ||
+           kind == FileError::FileTooLarge;
+}
+
 struct FileFailure
 {
     FileError kind = FileError::None;

@@ -414,17 +414,29 @@ bool ExclusiveOutputFile::Open(const std::string& name, std::uint64_t length)
     int error = name.empty() ? ENOENT : LookUpForWriting(name, fd, created);
     if (error == 0)
         error = TakeExclusively(fd.Get(), name, created, taken);
+    const auto oldLength = static_cast<std::uint64_t>(taken.info.st_size);
+    bool noRoom = false;
     // From here until Close the file may change: the termination signals wait until it is
     // closed (another thread's catcher notes them meanwhile). One caught before this point
     // ends the run with nothing changed.
     if (error == 0) {
         m_heldSignals = HoldTerminationSignals();
         if (g_caughtSignal.load() != 0) {
-            ReleaseTerminationSignals(std::exchange(m_heldSignals, 0));
             error = EINTR;
+        } else if ((error = Reserve(fd.Get(), length, taken.info)) != 0) {
+            // The old content stays; what a reservation that failed took past its end goes
+            // back, so that a full disk is not left fuller.
+            (void)CutTo(fd.Get(), oldLength, oldLength, length);
+            noRoom = IsNoRoom(KindOf(error));
         }
     }
     if (error != 0) {
+        ReleaseTerminationSignals(std::exchange(m_heldSignals, 0));
+        // No room for the new content is told as a failed write; a new file stays, empty.
+        if (noRoom) {
+            Fail(error);
+            return false;
+        }
         // A file this run created is removed again only while the lease shows that no one else
         // has it open; otherwise another run may be writing it, and it is left as it is.
         if (created && taken.leased)
@@ -434,14 +446,9 @@ bool ExclusiveOutputFile::Open(const std::string& name, std::uint64_t length)
     }
 
     m_fd = fd.Release();
-    m_oldLength = static_cast<std::uint64_t>(taken.info.st_size);
-    m_reserved = length; // before the call: one that fails may have taken part of it
+    m_oldLength = oldLength;
+    m_reserved = length;
     m_written = 0;
-    if (const int reserveError = Reserve(m_fd, length, taken.info); reserveError != 0) {
-        Fail(reserveError);
-        Abandon();
-        return false;
-    }
     return true;
 }
 

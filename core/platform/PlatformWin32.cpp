@@ -160,15 +160,22 @@ bool ExclusiveOutputFile::Open(const std::string& name, std::uint64_t length)
         return openFailed(error);
     }
 
-    m_handle = handle;
-    m_oldLength = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    m_reserved = length;
-    m_written = 0;
-    if (const DWORD reserveError = Reserve(handle, name, length, m_oldLength); reserveError != 0) {
+    const std::uint64_t oldLength =
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (const DWORD reserveError = Reserve(handle, name, length, oldLength); reserveError != 0) {
+        // The old content stays; what a reservation that failed took past its end goes back.
+        CutTo(handle, oldLength, oldLength, length);
+        CloseHandle(handle);
+        // No room for the new content is told as a failed write; a new file stays, empty.
+        if (!IsNoRoom(KindOf(reserveError)))
+            return openFailed(reserveError);
         Fail(static_cast<int>(reserveError));
-        Abandon();
         return false;
     }
+    m_handle = handle;
+    m_oldLength = oldLength;
+    m_reserved = length;
+    m_written = 0;
     return true;
 }
 

@@ -41,6 +41,7 @@ HOLDER_PID=""
 
 readonly CANNOT_OPEN="File cannot Open!"
 readonly DISK_FULL=$'File cannot Write!\nThe disk is full.'
+readonly QUOTA_EXCEEDED=$'File cannot Write!\nThe disk quota is exceeded.'
 readonly IO_ERROR=$'File cannot Write!\nAn input/output error occurred.'
 readonly TOO_LARGE=$'File cannot Write!\nThe file is too large.'
 
@@ -416,7 +417,8 @@ fi
 # New contents that fit are still written over the old file in place, longer or shorter than
 # it; one that fits only in the blocks the old file already has, too. Then the same where the
 # file system cannot allocate ahead (fallocate fails with EOPNOTSUPP) and its free space is
-# compared instead. Usage: rewrite_old_file LABEL OLD_BYTES WIDTH HEIGHT fits|full [WRAP...]
+# compared instead; and a quota met by the reservation.
+# Usage: rewrite_old_file LABEL OLD_BYTES WIDTH HEIGHT fits|MESSAGE [WRAP...]
 rewrite_old_file() {
     local label=$1 old_bytes=$2 outcome=$5
     WIDTH=$3
@@ -424,7 +426,7 @@ rewrite_old_file() {
     shift 5
     PROBE_WRAP=("$@")
     EXPECT_MESSAGE=""
-    [ "$outcome" = fits ] || EXPECT_MESSAGE=$DISK_FULL
+    [ "$outcome" = fits ] || EXPECT_MESSAGE=$outcome
     reset_target
     make_old_file "$old_bytes"
     run_probe
@@ -436,7 +438,7 @@ rewrite_old_file() {
     else
         [ "$EXIT_STATUS" = 2 ] || fail "$label: exit status $EXIT_STATUS, expected 2"
         target_is_same_old_file "$label"
-        echo "  $label: the disk is full, the old file stays"
+        echo "  $label: no room, the old file stays"
     fi
 }
 if [ "$fault_case" = disk-full-keeps-old-file ]; then
@@ -445,8 +447,10 @@ if [ "$fault_case" = disk-full-keeps-old-file ]; then
     rewrite_old_file "shorter than the old file" 20000 30 30 fits
     # 24 KiB old, 8 KiB free, about 10 KiB new: it fits only where the old content was.
     rewrite_old_file "in the old file's own blocks" 24576 100 100 fits
-    rewrite_old_file "no allocation ahead, too large" 0 250 250 full "${no_fallocate[@]}"
+    rewrite_old_file "no allocation ahead, too large" 0 250 250 "$DISK_FULL" "${no_fallocate[@]}"
     rewrite_old_file "no allocation ahead, in the old file's blocks" 24576 100 100 fits \
         "${no_fallocate[@]}"
+    read -r -a over_quota <<<"$(strace_fault fallocate EDQUOT 1)"
+    rewrite_old_file "over the quota" 0 30 30 "$QUOTA_EXCEEDED" "${over_quota[@]}"
 fi
 echo "PASS: $fault_case"
