@@ -169,17 +169,21 @@ TEST_F(WriterTest, LargestAllowedFileIs63062Bytes)
                            Rows(250, std::string(250, 'b')));
 }
 
-struct ContentCase
+// A record changed from the defaults, and what the writer must make of it.
+template <typename Expected> struct RecordCase
 {
     std::string label;
     std::function<void(CMapSettings&)> change;
-    std::string expected;
+    Expected expected;
 };
 
-void PrintTo(const ContentCase& c, std::ostream* out)
+template <typename Expected> void PrintTo(const RecordCase<Expected>& c, std::ostream* out)
 {
     *out << c.label;
 }
+
+using ContentCase = RecordCase<std::string>; // the file's bytes
+using SizeCase = RecordCase<std::uint64_t>;  // the file's length
 
 class WrittenContent : public WriterTest, public ::testing::WithParamInterface<ContentCase>
 {
@@ -270,18 +274,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The length the writer reserves before it touches an old file, for records the form gives
 // and for values only a direct caller can pass, where 32 bits would wrap.
-struct SizeCase
-{
-    std::string label;
-    std::function<void(CMapSettings&)> change;
-    std::uint64_t size;
-};
-
-void PrintTo(const SizeCase& c, std::ostream* out)
-{
-    *out << c.label;
-}
-
 class FileSize : public WriterTest, public ::testing::WithParamInterface<SizeCase>
 {
 };
@@ -290,11 +282,11 @@ TEST_P(FileSize, IsTheLengthOfTheContent)
 {
     CMapSettings settings = WritingTo(dir / "plan.txt");
     GetParam().change(settings);
-    EXPECT_EQ(MapTemplateFileSize(settings), GetParam().size);
-    if (GetParam().size > 1u << 20)
+    EXPECT_EQ(MapTemplateFileSize(settings), GetParam().expected);
+    if (GetParam().expected > 1u << 20)
         return; // too large to write here
     ASSERT_EQ(WriteMapTemplateFile(settings).status, WriteStatus::Written);
-    EXPECT_EQ(fs::file_size(dir / "plan.txt"), GetParam().size);
+    EXPECT_EQ(fs::file_size(dir / "plan.txt"), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, FileSize,
