@@ -174,9 +174,8 @@ WriteResult WriteMapTemplateFile(const CMapSettings& settings)
         TextModeOutput out;
         if (!out.Open(settings.m_fileName, MapTemplateFileSize(settings))) {
             // No room for the whole file is told as a failed write, with its reason.
-            const bool refused = out.LastFailure().kind == platform::FileError::OpenFailed;
-            return {refused ? WriteStatus::OpenFailed : WriteStatus::WriteFailed,
-                    out.LastFailure()};
+            const bool noRoom = platform::IsNoRoom(out.LastFailure().kind);
+            return {noRoom ? WriteStatus::WriteFailed : WriteStatus::OpenFailed, out.LastFailure()};
         }
         opened = true;
         if (!PutContent(out, settings) || !out.Close())

@@ -193,6 +193,8 @@ std::string Make(const std::string& kind, const std::string& path)
         ::mkfifo(path.c_str(), 0600);
     else if (kind == "link to an endless device")
         std::filesystem::create_symlink("/dev/zero", path);
+    else if (kind == "link to a kernel file") // regular to stat, but the kernel's, not a file
+        std::filesystem::create_symlink("/proc/self/status", path);
     else if (kind == "folder")
         std::filesystem::create_directory(path);
     else if (kind == "dangling link")
@@ -223,6 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"one byte too large", SmallFileStatus::TooLarge},
                       ReadCase{"FIFO", SmallFileStatus::NotRegularFile},
                       ReadCase{"link to an endless device", SmallFileStatus::NotRegularFile},
+                      ReadCase{"link to a kernel file", SmallFileStatus::NotRegularFile},
                       ReadCase{"folder", SmallFileStatus::NotRegularFile},
                       ReadCase{"link loop", SmallFileStatus::Unreadable}));
 
