@@ -122,6 +122,8 @@ private slots:
     void cancelLeavesFileNameAlone();
     void chosenPathLength_data();
     void chosenPathLength();
+    void chosenPathNamesWhatItWasReadFrom_data();
+    void chosenPathNamesWhatItWasReadFrom();
     void realChooserShowsTheRequest();
     void realChooserTakesTheTypedName_data();
     void realChooserTakesTheTypedName();
@@ -265,6 +267,47 @@ void ChooserTest::chosenPathLength()
         Press(Qt::Key_Escape);
     });
     QVERIFY(f.messages.shown.empty());
+}
+
+void ChooserTest::chosenPathNamesWhatItWasReadFrom_data()
+{
+    QTest::addColumn<QByteArrayList>("present"); // made first, by their bytes; "/" ends a folder
+    QTest::addColumn<QString>("chosen");         // in that folder
+    QTest::addColumn<bool>("taken");
+
+    const QByteArray latin1 = "caf\xE9";              // not UTF-8
+    const QByteArray replacement = "caf\xEF\xBF\xBD"; // U+FFFD in UTF-8
+    const QString read = QStringLiteral("caf\uFFFD"); // how Qt reads either
+    // clang-format off
+    QTest::newRow("name with U+FFFD of its own") << QByteArrayList{replacement + ".txt"} << read + ".txt" << true;
+    QTest::newRow("new name typed with U+FFFD") << QByteArrayList{} << read + ".txt" << true;
+    QTest::newRow("name not UTF-8") << QByteArrayList{latin1 + ".txt"} << read + ".txt" << false;
+    QTest::newRow("two names read the same") << QByteArrayList{replacement + ".txt", latin1 + ".txt"} << read + ".txt" << false;
+    QTest::newRow("in a folder not UTF-8") << QByteArrayList{latin1 + "/"} << read + "/plan.txt" << false;
+    QTest::newRow("in a folder with U+FFFD of its own") << QByteArrayList{replacement + "/"} << read + "/plan.txt" << true;
+    QTest::newRow("a folder") << QByteArrayList{"maps/"} << "maps" << false;
+    // clang-format on
+}
+
+// Qt reads a name that is not UTF-8 with U+FFFD for each byte it cannot decode; written back,
+// that text names another file. A chosen path is taken only where it names what it was read
+// from.
+void ChooserTest::chosenPathNamesWhatItWasReadFrom()
+{
+    QFETCH(QByteArrayList, present);
+    QFETCH(QString, chosen);
+    QFETCH(bool, taken);
+    const ByteNamedFolder folder(present);
+    QVERIFY(folder.Made());
+    FormWithFakes f;
+    f.chooser.answer = folder.Path() + QLatin1Char('/') + chosen;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        TypeInto(Field(form, "fileNameEdit"), QStringLiteral("old.txt"));
+        QTest::mouseClick(BrowseButton(form), Qt::LeftButton);
+        QCOMPARE(Field(form, "fileNameEdit")->text(),
+                 taken ? *f.chooser.answer : QStringLiteral("old.txt"));
+        Press(Qt::Key_Escape);
+    });
 }
 
 void ChooserTest::realChooserShowsTheRequest()
