@@ -65,8 +65,9 @@ bool SessionAsksForUntranslatedTexts();
 // Two starts that Qt would not refuse end the same way, since the form could never be used:
 // - a scale factor that Qt would take from QT_SCALE_FACTOR or QT_SCREEN_SCALE_FACTORS and that
 //   is not a number from kMinScaleFactor to kMaxScaleFactor, found before anything else: at 0,
-//   NaN or infinity the form is never shown, below 0 Qt crashes, and far above 10 the form's
-//   picture alone takes gigabytes. A value Qt ignores (not a number) is left to Qt.
+//   NaN or infinity the form is never shown, below 0 Qt crashes, and far above 10 the form is
+//   many screens wide and its picture alone takes hundreds of megabytes (over 4 GB at 100).
+//   A value Qt ignores (not a number, a screen's factor of 0 or less) is left to Qt.
 //   The line is "<program>: cannot start: QT_SCALE_FACTOR=<value>: ...".
 // - a platform that has no screen (linuxfb without a frame buffer), found by Release(): the
 //   "cannot start" line, Qt's messages, and a last line that says so.
