@@ -6,6 +6,7 @@
 #include "QtFileChooser.h"
 #include "QtMessageBoxPresenter.h"
 #include "QtTranslation.h"
+#include "platform/LaunchFeedback.h"
 #include "platform/Platform.h"
 #include "platform/SessionEnvironment.h"
 #include "platform/TerminationSignalWatch.h"
@@ -20,8 +21,12 @@ int main(int argc, char* argv[])
     // file-size limit would end it halfway through the file.
     tovel::platform::OpenClosedStandardDescriptors();
     tovel::platform::IgnoreSignalsOfFailedWrites();
+    // Caught from here on, so that a signal that comes while the toolkit starts (and makes its
+    // runtime folder) ends the run as Cancel does once the form's loop runs, cleaning up.
+    tovel::platform::CatchTerminationSignals();
     tovel::ui::platform::KeepSessionBusFromStarting();
     tovel::ui::platform::KeepGtkAccessibilityBridgeOff();
+    tovel::ui::platform::TakeStartupId();
     const tovel::ui::platform::ScopedRuntimeFolder runtimeFolder;
 
     // The command line carries no meaning for the tool; Qt sees only the program's path, so

@@ -45,10 +45,14 @@ void EndWithHeldStatus()
     if (status < 0)
         return;
     // exit() has been called with another status, which no later step can change: end here.
-    // Handlers registered before this one and static destructors are skipped.
+    // What was registered before this handler (the libraries' own, at start) is skipped.
     std::fflush(nullptr);
     std::_Exit(status);
 }
+
+// Registered before main runs, so that it runs after every exit handler registered later
+// (those that remove what the run made) instead of skipping them.
+const bool g_endWithHeldStatusRegistered = std::atexit(EndWithHeldStatus) == 0;
 
 // While one exists, the process ends with the given status even when something inside it
 // calls exit(): a toolkit that loses its display does so from inside a message box.
@@ -57,8 +61,7 @@ class ScopedExitStatus final
 public:
     explicit ScopedExitStatus(int status) : m_previous(g_heldExitStatus.exchange(status))
     {
-        static const bool registered = std::atexit(EndWithHeldStatus) == 0;
-        (void)registered;
+        (void)g_endWithHeldStatusRegistered;
     }
     ~ScopedExitStatus() { g_heldExitStatus.store(m_previous); }
     ScopedExitStatus(const ScopedExitStatus&) = delete;

@@ -34,24 +34,21 @@ void CopyRatherThanMove(QDropEvent& event)
 
 } // namespace
 
-std::optional<QString> DroppedLocalFile(const QMimeData& data)
+std::optional<QByteArray> DroppedLocalFile(const QMimeData& data)
 {
     if (!data.hasUrls())
         return std::nullopt;
     const QList<QUrl> urls = data.urls();
     if (urls.size() != 1 || !urls.first().isLocalFile())
         return std::nullopt;
-    QUrl url = urls.first();
     // "file://localhost/..." names this machine too; any other host is a network share, whose
     // path here would name a local file of the same name.
-    if (url.host() == QLatin1String("localhost"))
-        url.setHost(QString());
-    if (!url.host().isEmpty())
+    const QString host = urls.first().host();
+    if (!host.isEmpty() && host != QLatin1String("localhost"))
         return std::nullopt;
-    const QString path = url.toLocalFile();
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    // The bytes the address spells. QUrl::toLocalFile() would decode them as UTF-8, putting
+    // U+FFFD for each byte of a name that is not, and that text names another file.
+    return QByteArray::fromPercentEncoding(urls.first().path(QUrl::FullyEncoded).toLatin1());
 }
 
 // The rules sit in the validator because every way text enters a QLineEdit ends in the same
@@ -120,7 +117,7 @@ bool FieldEdit::TakeFileDrop(QDropEvent& event, bool dropped)
         event.ignore();
         return true;
     }
-    const std::optional<QString> path =
+    const std::optional<QByteArray> path =
         m_takesDroppedFile ? DroppedLocalFile(*mimeData) : std::nullopt;
     if (!path)
         return false;

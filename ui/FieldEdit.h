@@ -15,9 +15,10 @@ namespace tovel::ui {
 
 class ByteLimitValidator;
 
-// The local path of a drop that carries exactly one local file (text/uri-list), decoded as the
-// file system names it ("drop%20me.txt" becomes "drop me.txt"); nothing for any other drop.
-std::optional<QString> DroppedLocalFile(const QMimeData& data);
+// The path of a drop that carries exactly one local file (text/uri-list), as the bytes its
+// address spells ("drop%20me.txt" becomes "drop me.txt", "caf%E9.txt" the byte E9, which is not
+// UTF-8); nothing for any other drop.
+std::optional<QByteArray> DroppedLocalFile(const QMimeData& data);
 
 class FieldEdit final : public QLineEdit
 {
@@ -32,14 +33,14 @@ public:
     // while that is wider than the field shows.
     void SetToolTipTexts(const QString& accepts, bool wholeTextWhenCut);
 
-    // A dropped local file is not inserted as text: its path goes to fileDropped instead.
+    // A dropped local file is never inserted as text: its path goes to fileDropped instead.
     void SetTakesDroppedFile(bool takes) { m_takesDroppedFile = takes; }
 
 signals:
     // The entry limit turned away a keystroke or part of an insertion; the field beeps on it.
     void limitRefused();
-    // A local file was dropped on a field that takes dropped files.
-    void fileDropped(const QString& path);
+    // A local file was dropped on a field that takes dropped files; its path, as bytes.
+    void fileDropped(const QByteArray& path);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

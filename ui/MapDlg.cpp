@@ -2,6 +2,7 @@
 
 #include "AccessibleText.h"
 #include "ByteLimitValidator.h"
+#include "ChosenPath.h"
 #include "FieldEdit.h"
 #include "FileTypeFilter.h"
 #include "FormGeometry.h"
@@ -105,7 +106,7 @@ QLineEdit* CMapDlg::CreateField(std::size_t index, DialogBaseUnits base)
     edit->SetToolTipTexts(accepts, row.holdsPath);
     if (row.holdsPath) {
         edit->SetTakesDroppedFile(true);
-        connect(edit, &FieldEdit::fileDropped, this, &CMapDlg::TakeChosenPath);
+        connect(edit, &FieldEdit::fileDropped, this, &CMapDlg::TakeDroppedPath);
     }
     m_fields[index] = edit;
     return edit;
@@ -201,13 +202,17 @@ void CMapDlg::OnBrowse()
 }
 
 // A path chosen in the chooser or dropped on FILE NAME replaces the field's whole text. One the
-// chooser could not hand back whole, or that the field could not hold whole (a file name with a
-// line break), counts as no choice and leaves the field as it was.
+// field cannot hold exactly (see IsTakeablePath) counts as no choice and leaves it as it was.
 void CMapDlg::TakeChosenPath(const QString& path)
 {
-    if (!path.isEmpty() && !HoldsLineBreak(path) &&
-        static_cast<std::size_t>(Local8Length(path)) <= kMaxChosenPathLength)
+    if (IsTakeablePath(path))
         FieldById(field::kFileName)->setText(path);
+}
+
+void CMapDlg::TakeDroppedPath(const QByteArray& path)
+{
+    if (const std::optional<QString> text = PathText(path))
+        TakeChosenPath(*text);
 }
 
 void CMapDlg::OnHelpKey()

@@ -60,6 +60,7 @@ private:
     void OnCancel();
     void OnBrowse();
     void TakeChosenPath(const QString& path);
+    void TakeDroppedPath(const QByteArray& path);
     void OnHelpKey();
     void EndDialog(int result) { done(result); }
     void PlaceCentred();

@@ -4,6 +4,7 @@
 #include "LocalText.h"
 #include "ModalWindow.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileDialog>
@@ -11,6 +12,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLayout>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QScreen>
@@ -174,6 +176,32 @@ void FitSideBarAndDetailColumns(QFileDialog& dialog, const std::vector<FileType>
     splitter->setSizes({sideBarWidth, splitterWidth - sideBarWidth - splitter->handleWidth()});
 }
 
+// Qt's dialog, saving, gives the typed name the extension of the chosen type's first pattern
+// ("plan.txt" becomes "plan.kvt" with "Map files(*.kvt)"), also where that extension is a
+// wildcard: with "All (*.*)" it became "plan.*", and a file of that very name was written. The
+// type box's choice goes through the dialog's own handling as before (QFileDialog::
+// selectNameFilter), but a type whose extension is a wildcard leaves the typed name as it was.
+void KeepTypedNameOnWildcardType(QFileDialog& dialog, const std::vector<FileType>& types)
+{
+    auto* typeBox = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (typeBox == nullptr || nameBox == nullptr ||
+        !QObject::disconnect(typeBox, &QComboBox::activated, &dialog, nullptr))
+        return; // without the dialog's own handler out of the way, a restored name would be late
+    QObject::connect(
+        typeBox, &QComboBox::activated, &dialog, [&dialog, typeBox, nameBox, types](int index) {
+            const QString typed = nameBox->text();
+            dialog.selectNameFilter(typeBox->itemText(index));
+            const auto type = static_cast<std::size_t>(index);
+            const QString extension = type < types.size()
+                                          ? QFileInfo(FromLocal8(types[type].pattern)).suffix()
+                                          : QString();
+            if (extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?')) ||
+                extension.contains(QLatin1Char('[')))
+                nameBox->setText(typed);
+        });
+}
+
 // The places a person looks first: the whole computer, the home folder, and the desktop and
 // documents folders where the session has them, as the platform names them.
 QList<QUrl> StandardPlaces()
@@ -230,6 +258,7 @@ void ConfigureSaveDialog(QFileDialog& dialog, const SaveFileRequest& request)
         return; // a native dialog applies the patterns itself
     dialog.setSidebarUrls(StandardPlaces());
     FitSideBarAndDetailColumns(dialog, types);
+    KeepTypedNameOnWildcardType(dialog, types);
     auto applyPatterns = [model, names, types](const QString& selected) {
         const auto index = names.indexOf(selected);
         if (index >= 0 && static_cast<std::size_t>(index) < types.size())

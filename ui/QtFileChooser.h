@@ -20,8 +20,9 @@ public:
 QStringList NameFiltersOf(const QString& filter);
 
 // Sets up a dialog for the request (Qt's own dialog, kind, filters, default extension, overwrite
-// prompt); a pattern "*.*" lists every file, names without a dot too. The side bar offers the
-// usual places, and the dialog opens wide enough to show each of them and every column whole.
+// prompt); a pattern "*.*" lists every file, names without a dot too, and choosing it leaves the
+// typed name as it is. The side bar offers the usual places, and the dialog opens wide enough to
+// show each of them and every column whole.
 void ConfigureSaveDialog(QFileDialog& dialog, const SaveFileRequest& request);
 
 } // namespace tovel::ui

@@ -3,7 +3,9 @@
 # display named at all, with an X or Wayland display named that does not exist, and with a
 # platform plugin that cannot be loaded and no display to use it with. On a display that works,
 # a platform plugin that cannot be loaded is not "no display": the program says it cannot start
-# and passes on Qt's own messages, which name the plugin. Nothing is written either way.
+# and passes on Qt's own messages, which name the plugin. A platform without a screen (linuxfb
+# without a frame buffer) and a scale factor at which the form could never be used end the same
+# way. Nothing is written either way, and the runtime folder Qt made is gone again.
 source "$(dirname "$0")/../support/x-session.sh"
 program=$(realpath "$1")
 
@@ -74,3 +76,41 @@ check_cannot_start() {
 check_cannot_start "a platform plugin that does not exist, on a working display" none-such
 check_cannot_start "a platform plugin that cannot be loaded, on a working display" broken \
     QT_QPA_PLATFORM_PLUGIN_PATH="$WORK/plugins/platforms"
+
+# A platform that starts but finds no screen: the "cannot start" line, Qt's lines, and a last
+# line that says so. Without XDG_RUNTIME_DIR, so that Qt makes its runtime folder first.
+mkdir -p "$WORK/tmp"
+linuxfb="linuxfb:fb=$WORK/no-frame-buffer"
+run_failing_start "a platform without a screen" -u XDG_RUNTIME_DIR TMPDIR="$WORK/tmp" \
+    QT_QPA_PLATFORM="$linuxfb"
+[ "$(head -n 1 "$WORK/err")" = "$name: cannot start: DISPLAY=$DISPLAY, WAYLAND_DISPLAY not set; QT_QPA_PLATFORM=$linuxfb" ] ||
+    fail "a platform without a screen: first line '$(head -n 1 "$WORK/err")'"
+[ "$(tail -n 1 "$WORK/err")" = 'The platform "linuxfb" has no screen to show the form on.' ] ||
+    fail "a platform without a screen: last line '$(tail -n 1 "$WORK/err")'"
+[ -z "$(ls -A "$WORK/tmp")" ] || fail "a platform without a screen left $(ls -A "$WORK/tmp")"
+echo "PASS: a platform without a screen: $(head -n 1 "$WORK/err")"
+
+# Scale factors Qt would take and could never show the form at, on a display that works: one
+# line naming the variable, status 1, whatever else the environment says.
+for factor in 0 -1 -0 nan inf 1e-300 0.09 10.5 1e9; do
+    check_case "QT_SCALE_FACTOR=$factor" \
+        "$name: cannot start: QT_SCALE_FACTOR=$factor: a scale factor must be a number from 0.1 to 10" \
+        DISPLAY="$DISPLAY" QT_SCALE_FACTOR="$factor"
+done
+for factors in "inf" "1;0.01" "screen-1=2;screen-2=1e9"; do
+    check_case "QT_SCREEN_SCALE_FACTORS=$factors" \
+        "$name: cannot start: QT_SCREEN_SCALE_FACTORS=$factors: a scale factor must be a number from 0.1 to 10" \
+        DISPLAY="$DISPLAY" QT_SCREEN_SCALE_FACTORS="$factors"
+done
+
+# The ends of the range, and what Qt ignores itself (a value that is not a number, a screen's
+# factor of 0), show the form.
+for setting in QT_SCALE_FACTOR=0.1 QT_SCALE_FACTOR=10 "QT_SCALE_FACTOR= 2 " QT_SCALE_FACTOR=big \
+    "QT_SCREEN_SCALE_FACTORS=0;-1"; do
+    start_program env -u QT_QPA_PLATFORM "$setting" "$program"
+    wait_window tovel >/dev/null || fail "$setting: the form did not appear"
+    keys Escape
+    status=$(wait_exit) || fail "$setting: no exit"
+    [ "$status" = 1 ] || fail "$setting: exit status $status after Esc, expected 1"
+    echo "PASS: $setting shows the form"
+done

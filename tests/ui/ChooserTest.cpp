@@ -1,16 +1,18 @@
-// "Brows...": the request the form makes, what a choice or a cancel does to FILE NAME, the form
+// "Brows...": the request the form makes, what a choice or a cancel does to FILE NAME (a path
+// read with U+FFFD is taken only where it names what it was read from), the form
 // disabled while the chooser runs; then the real save dialog: Qt's own whatever the platform
 // theme offers, its title, file types, default extension, the "All (*.*)" type listing names
-// without a dot, the overwrite prompt also for a name that only the default extension makes an
-// existing file's, that it keeps nothing in the user's settings, that it opens wide enough for
-// every column of its detail view, and that its side bar offers the usual places.
-// Besides the offscreen run, CTest runs this program on a private X server with a window manager,
-// under Qt's own platform theme and under the GTK one a GNOME desktop gives Qt.
+// without a dot and leaving the typed name as it is, the overwrite prompt also for a name that only
+// the default extension makes an existing file's, that it keeps nothing in the user's settings,
+// that it opens wide enough for every column of its detail view, and that its side bar offers the
+// usual places. Besides the offscreen run, CTest runs this program on a private X server with a
+// window manager, under Qt's own platform theme and under the GTK one a GNOME desktop gives Qt.
 
 #include "MapSettings.h"
 #include "QtFileChooser.h"
 #include "UiTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -122,6 +124,8 @@ private slots:
     void cancelLeavesFileNameAlone();
     void chosenPathLength_data();
     void chosenPathLength();
+    void chosenPathNamesWhatItWasReadFrom_data();
+    void chosenPathNamesWhatItWasReadFrom();
     void realChooserShowsTheRequest();
     void realChooserTakesTheTypedName_data();
     void realChooserTakesTheTypedName();
@@ -267,6 +271,47 @@ void ChooserTest::chosenPathLength()
     QVERIFY(f.messages.shown.empty());
 }
 
+void ChooserTest::chosenPathNamesWhatItWasReadFrom_data()
+{
+    QTest::addColumn<QByteArrayList>("present"); // made first, by their bytes; "/" ends a folder
+    QTest::addColumn<QString>("chosen");         // in that folder
+    QTest::addColumn<bool>("taken");
+
+    const QByteArray latin1 = "caf\xE9";              // not UTF-8
+    const QByteArray replacement = "caf\xEF\xBF\xBD"; // U+FFFD in UTF-8
+    const QString read = QStringLiteral("caf\uFFFD"); // how Qt reads either
+    // clang-format off
+    QTest::newRow("name with U+FFFD of its own") << QByteArrayList{replacement + ".txt"} << read + ".txt" << true;
+    QTest::newRow("new name typed with U+FFFD") << QByteArrayList{} << read + ".txt" << true;
+    QTest::newRow("name not UTF-8") << QByteArrayList{latin1 + ".txt"} << read + ".txt" << false;
+    QTest::newRow("two names read the same") << QByteArrayList{replacement + ".txt", latin1 + ".txt"} << read + ".txt" << false;
+    QTest::newRow("in a folder not UTF-8") << QByteArrayList{latin1 + "/"} << read + "/plan.txt" << false;
+    QTest::newRow("in a folder with U+FFFD of its own") << QByteArrayList{replacement + "/"} << read + "/plan.txt" << true;
+    QTest::newRow("a folder") << QByteArrayList{"maps/"} << "maps" << false;
+    // clang-format on
+}
+
+// Qt reads a name that is not UTF-8 with U+FFFD for each byte it cannot decode; written back,
+// that text names another file. A chosen path is taken only where it names what it was read
+// from.
+void ChooserTest::chosenPathNamesWhatItWasReadFrom()
+{
+    QFETCH(QByteArrayList, present);
+    QFETCH(QString, chosen);
+    QFETCH(bool, taken);
+    const ByteNamedFolder folder(present);
+    QVERIFY(folder.Made());
+    FormWithFakes f;
+    f.chooser.answer = folder.Path() + QLatin1Char('/') + chosen;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        TypeInto(Field(form, "fileNameEdit"), QStringLiteral("old.txt"));
+        QTest::mouseClick(BrowseButton(form), Qt::LeftButton);
+        QCOMPARE(Field(form, "fileNameEdit")->text(),
+                 taken ? *f.chooser.answer : QStringLiteral("old.txt"));
+        Press(Qt::Key_Escape);
+    });
+}
+
 void ChooserTest::realChooserShowsTheRequest()
 {
     ChooserFolder chooserFolder;
@@ -332,17 +377,29 @@ void ChooserTest::realChooserShowsTheRequest()
 
 void ChooserTest::realChooserTakesTheTypedName_data()
 {
-    QTest::addColumn<QString>("typed");
+    // Steps in the dialog: "type:TEXT" types TEXT over the name; on the file-type box, "next"
+    // presses Down (the next type), "last" presses End ("All (*.*)"), and "again" opens its
+    // list and takes the type already chosen.
+    QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("chosenName");
     // clang-format off
-    QTest::newRow("no extension gets txt") << "plan" << "plan.txt";
-    QTest::newRow("own extension kept") << "plan.kvt" << "plan.kvt";
+    QTest::newRow("no extension gets txt") << QStringList{"type:plan"} << "plan.txt";
+    QTest::newRow("own extension kept") << QStringList{"type:plan.kvt"} << "plan.kvt";
+    QTest::newRow("All keeps the typed name") << QStringList{"type:plan.txt", "last"} << "plan.txt";
+    QTest::newRow("All keeps another extension") << QStringList{"type:plan.kvt", "last"} << "plan.kvt";
+    QTest::newRow("All chosen again keeps the name") << QStringList{"last", "type:plan.txt", "again"} << "plan.txt";
+    QTest::newRow("All, then no extension gets txt") << QStringList{"last", "type:plan"} << "plan.txt";
+    QTest::newRow("kvt type gives its extension") << QStringList{"type:plan.txt", "next"} << "plan.kvt";
+    QTest::newRow("kvt type, then no extension gets txt") << QStringList{"next", "type:newmap"} << "newmap.txt";
     // clang-format on
 }
 
+// What is typed in the dialog, whatever file type is chosen before or after, is the name that
+// comes back; only a type with a real extension gives a typed name that extension, and a name
+// typed without one gets the default extension.
 void ChooserTest::realChooserTakesTheTypedName()
 {
-    QFETCH(QString, typed);
+    QFETCH(QStringList, steps);
     QFETCH(QString, chosenName);
     ChooserFolder chooserFolder;
     FormWithRealChooser f;
@@ -350,8 +407,27 @@ void ChooserTest::realChooserTakesTheTypedName()
         WhenShown chooser(QStringLiteral("saveFileChooser"), [&](QWidget& window) {
             auto& dialog = static_cast<QFileDialog&>(window);
             dialog.setDirectory(chooserFolder.root);
+            auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types != nullptr);
+            for (const QString& step : steps) {
+                if (step.startsWith(QLatin1String("type:"))) {
+                    TypeInto(DialogNameEdit(dialog), step.mid(5));
+                    continue;
+                }
+                types->setFocus(Qt::TabFocusReason);
+                if (step == QLatin1String("again")) {
+                    Press(Qt::Key_F4);
+                    QTRY_VERIFY(types->view()->isVisible());
+                    Press(Qt::Key_Return);
+                    QTRY_VERIFY(!types->view()->isVisible());
+                    // The closed list does not hand the focus back offscreen.
+                    dialog.activateWindow();
+                    QTRY_COMPARE(QGuiApplication::focusWindow(), dialog.windowHandle());
+                } else {
+                    Press(step == QLatin1String("last") ? Qt::Key_End : Qt::Key_Down);
+                }
+            }
             DialogNameEdit(dialog)->setFocus(Qt::MouseFocusReason);
-            Type(typed);
             Press(Qt::Key_Return);
         });
         QTest::mouseClick(BrowseButton(form), Qt::LeftButton);

@@ -304,48 +304,62 @@ void FieldInputTest::chosenPathWithALineBreakIsNoChoice()
 void FieldInputTest::droppedFile_data()
 {
     QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("uriList"); // the drop's text/uri-list; FOLDER is the folder's URL
-    QTest::addColumn<QString>("text");    // its text/plain, if any
-    QTest::addColumn<QString>("holds");   // the field afterwards; FOLDER is the folder's path
+    QTest::addColumn<QByteArrayList>("present"); // made in the folder first; "/" ends a folder
+    QTest::addColumn<QByteArray>("uriList"); // the drop's text/uri-list; FOLDER is the folder's URL
+    QTest::addColumn<QString>("text");       // its text/plain, if any
+    QTest::addColumn<QString>("holds");      // the field afterwards; FOLDER is the folder's path
 
     const QString kept = QStringLiteral("old.txt");
-    const QString longName(260, QLatin1Char('p'));
+    const QByteArray longName(260, 'p');
+    const QByteArrayList none;
+    const QByteArray latin1Name = "caf\xE9.txt";              // not UTF-8
+    const QByteArray replacementName = "caf\xEF\xBF\xBD.txt"; // U+FFFD in UTF-8
+    const QString replacementText = QStringLiteral("caf\uFFFD.txt");
     // clang-format off
-    QTest::newRow("file, decoded, replaces the text") << "fileNameEdit" << "FOLDER/drop%20me.txt" << "" << "FOLDER/drop me.txt";
-    QTest::newRow("file with its text too") << "fileNameEdit" << "FOLDER/a%C3%A9.txt" << "FOLDER/a%C3%A9.txt" << "FOLDER/a" + kTwoByteLetter + ".txt";
-    QTest::newRow("file on localhost") << "fileNameEdit" << "file://localhostPATH/b.txt" << "" << "FOLDER/b.txt";
-    QTest::newRow("line break in the name") << "fileNameEdit" << "FOLDER/a%0Ab.txt" << "" << kept;
-    QTest::newRow("path over 259 bytes") << "fileNameEdit" << "FOLDER/" + longName << "" << kept;
-    QTest::newRow("two files") << "fileNameEdit" << "FOLDER/a.txt\r\nFOLDER/b.txt" << "" << kept;
-    QTest::newRow("file on another host") << "fileNameEdit" << "file://server/maps/a.txt" << "" << kept;
-    QTest::newRow("web address with its text") << "fileNameEdit" << "https://example.invalid/a.txt"
+    QTest::newRow("file, decoded, replaces the text") << "fileNameEdit" << none << QByteArray("FOLDER/drop%20me.txt") << "" << "FOLDER/drop me.txt";
+    QTest::newRow("file with its text too") << "fileNameEdit" << none << QByteArray("FOLDER/a%C3%A9.txt") << "FOLDER/a%C3%A9.txt" << "FOLDER/a" + kTwoByteLetter + ".txt";
+    QTest::newRow("file on localhost") << "fileNameEdit" << none << QByteArray("file://localhostPATH/b.txt") << "" << "FOLDER/b.txt";
+    QTest::newRow("line break in the name") << "fileNameEdit" << none << QByteArray("FOLDER/a%0Ab.txt") << "" << kept;
+    QTest::newRow("path over 259 bytes") << "fileNameEdit" << none << "FOLDER/" + longName << "" << kept;
+    QTest::newRow("name not UTF-8") << "fileNameEdit" << QByteArrayList{latin1Name} << QByteArray("FOLDER/caf%E9.txt") << "" << kept;
+    QTest::newRow("name not UTF-8, its text read with U+FFFD") << "fileNameEdit" << QByteArrayList{latin1Name} << QByteArray("FOLDER/caf%E9.txt") << "FOLDER/" + replacementText << kept;
+    QTest::newRow("name not UTF-8, raw in the address") << "fileNameEdit" << QByteArrayList{latin1Name} << "FOLDER/" + latin1Name << "" << kept;
+    QTest::newRow("name with U+FFFD of its own") << "fileNameEdit" << QByteArrayList{replacementName} << QByteArray("FOLDER/caf%EF%BF%BD.txt") << "" << "FOLDER/" + replacementText;
+    QTest::newRow("U+FFFD beside a name read the same") << "fileNameEdit" << QByteArrayList{replacementName, latin1Name} << QByteArray("FOLDER/caf%EF%BF%BD.txt") << "" << kept;
+    QTest::newRow("folder") << "fileNameEdit" << QByteArrayList{"maps/"} << QByteArray("FOLDER/maps") << "" << kept;
+    QTest::newRow("folder with its text") << "fileNameEdit" << QByteArrayList{"maps/"} << QByteArray("FOLDER/maps/") << "FOLDER/maps/" << kept;
+    QTest::newRow("two files") << "fileNameEdit" << none << QByteArray("FOLDER/a.txt\r\nFOLDER/b.txt") << "" << kept;
+    QTest::newRow("file on another host") << "fileNameEdit" << none << QByteArray("file://server/maps/a.txt") << "" << kept;
+    QTest::newRow("web address with its text") << "fileNameEdit" << none << QByteArray("https://example.invalid/a.txt")
         << "https://example.invalid/a.txt" << "https://example.invalid/a.txtold.txt";
-    QTest::newRow("NAME takes a file's text as text") << "nameEdit" << "FOLDER/a.txt" << "x.txt" << "x.txtold.txt";
+    QTest::newRow("web address without text") << "fileNameEdit" << none << QByteArray("https://example.invalid/a.txt") << "" << kept;
+    QTest::newRow("NAME takes a file's text as text") << "nameEdit" << none << QByteArray("FOLDER/a.txt") << "x.txt" << "x.txtold.txt";
     // clang-format on
 }
 
 // The drop a file manager makes: the file's address as text/uri-list ("file:///...%20..."),
-// often its text beside it. FILE NAME takes the decoded path of one local file, under the rule
-// of a chosen path; anything else is text, inserted where it is dropped.
+// often its text beside it. FILE NAME takes the path of one local file, byte for byte, under
+// the rule of a chosen path, and never its text; a path the field cannot hold exactly leaves it
+// as it was. Anything else is the text it carries, if any, inserted where it is dropped.
 void FieldInputTest::droppedFile()
 {
     QFETCH(QString, field);
-    QFETCH(QString, uriList);
+    QFETCH(QByteArrayList, present);
+    QFETCH(QByteArray, uriList);
     QFETCH(QString, text);
     QFETCH(QString, holds);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString folder = QDir(dir.path()).canonicalPath();
-    const auto expand = [&folder](QString pattern) {
-        pattern.replace(QLatin1String("PATH"),
-                        QString::fromLatin1(QUrl::toPercentEncoding(folder, "/")));
-        return pattern.replace(QLatin1String("FOLDER"),
-                               QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded));
+    const ByteNamedFolder entries(present);
+    QVERIFY(entries.Made());
+    const QString& folder = entries.Path();
+    const QByteArray folderUrl = QUrl::fromLocalFile(folder).toEncoded();
+    const QByteArray pathUrl = QUrl::toPercentEncoding(folder, "/");
+    const auto expand = [&](QByteArray pattern) {
+        return pattern.replace("PATH", pathUrl).replace("FOLDER", folderUrl);
     };
     QMimeData data;
-    data.setData(QStringLiteral("text/uri-list"), expand(uriList).toUtf8() + "\r\n");
+    data.setData(QStringLiteral("text/uri-list"), expand(uriList) + "\r\n");
     if (!text.isEmpty())
-        data.setText(expand(text));
+        data.setText(QString::fromUtf8(expand(text.toUtf8())));
     const QString expected = QString(holds).replace(QLatin1String("FOLDER"), folder);
     const bool fileName = field == QLatin1String("fileNameEdit");
 

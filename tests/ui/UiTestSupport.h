@@ -10,16 +10,25 @@
 #include "Seams.h"
 
 #include <QApplication>
+#include <QByteArrayList>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -226,5 +235,40 @@ inline bool WholeTextSelected(const QLineEdit* field)
     return field->selectedText() == field->text() &&
            (field->text().isEmpty() || field->selectionStart() == 0);
 }
+
+// A temporary folder with entries made by their bytes, names that are not UTF-8 among them (no
+// QString names such a file, and QTemporaryDir, which lists the folder through Qt, would leave
+// one behind). A name that ends in "/" is a folder.
+class ByteNamedFolder final
+{
+public:
+    explicit ByteNamedFolder(const QByteArrayList& names)
+    {
+        for (const QByteArray& name : names) {
+            const QByteArray path = m_bytes + '/' + name;
+            std::FILE* file = name.endsWith('/') ? nullptr : std::fopen(path.constData(), "w");
+            if (file != nullptr)
+                std::fclose(file);
+            m_made = m_made && (file != nullptr || ::mkdir(path.constData(), 0700) == 0);
+        }
+    }
+    ~ByteNamedFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_bytes.toStdString(), ignored);
+    }
+    ByteNamedFolder(const ByteNamedFolder&) = delete;
+    ByteNamedFolder& operator=(const ByteNamedFolder&) = delete;
+
+    bool Made() const { return m_made; }
+    // The folder's canonical path, as the chooser reports it.
+    const QString& Path() const { return m_path; }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path = QDir(m_folder.path()).canonicalPath();
+    QByteArray m_bytes = QFile::encodeName(m_path);
+    bool m_made = m_folder.isValid();
+};
 
 } // namespace tovel::test

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtGlobal>
 
 #include <pwd.h>
@@ -14,11 +16,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -102,15 +106,22 @@ struct GuardState
 std::mutex g_guardMutex;
 std::unique_ptr<GuardState> g_guard;
 
-// The fallback runtime folder this run made, once Qt has made it; empty otherwise.
-QString g_runtimeFolderToRemove;
+// The runtime folders that Qt may make for this run and that were not there when it started,
+// as the bytes Qt makes them under; empty for none. Read at exit, so plain storage.
+std::array<std::string, 2> g_runtimeFoldersToRemove;
 
 // Qt's own test of XDG_RUNTIME_DIR: a folder of this user's that no one else may enter.
-bool UsableRuntimeFolder(const QByteArray& path)
+bool UsableRuntimeFolder(const std::string& path)
 {
     struct stat status = {};
-    return !path.isEmpty() && ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+    return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
            status.st_uid == ::geteuid() && (status.st_mode & 0777) == 0700;
+}
+
+bool NameExists(const std::string& path)
+{
+    struct stat status = {};
+    return ::lstat(path.c_str(), &status) == 0;
 }
 
 QByteArray UserName()
@@ -121,15 +132,32 @@ QByteArray UserName()
 
 // Where Qt puts its runtime files without a usable XDG_RUNTIME_DIR: the temporary folder,
 // "runtime-" and the user's name (or number).
-QString FallbackRuntimeFolder()
+std::string FallbackRuntimeFolder()
 {
-    return QDir::tempPath() + QStringLiteral("/runtime-") + QString::fromLocal8Bit(UserName());
+    return QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") +
+                             QString::fromLocal8Bit(UserName()))
+        .toStdString();
 }
 
-void RemoveRuntimeFolderIfMadeHere()
+// The folder XDG_RUNTIME_DIR names, as Qt makes it: its text written back in the file name
+// encoding, and a relative one below the working folder, which the program never changes.
+std::string NamedRuntimeFolder()
 {
-    if (!g_runtimeFolderToRemove.isEmpty())
-        QDir().rmdir(g_runtimeFolderToRemove); // only while empty: nothing of anyone else's
+    const QString named = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (named.isEmpty())
+        return {};
+    const QByteArray path = QFile::encodeName(named);
+    return (path.startsWith('/') ? path : QFile::encodeName(QDir::currentPath()) + '/' + path)
+        .toStdString();
+}
+
+// Also an exit handler: only system calls on what was stored before.
+void RemoveRuntimeFoldersMadeHere()
+{
+    for (const std::string& folder : g_runtimeFoldersToRemove) {
+        if (!folder.empty())
+            ::rmdir(folder.c_str()); // only while empty: nothing of anyone else's
+    }
 }
 
 // A message as Qt's default handler writes it: its category first, unless it is the default.
@@ -140,27 +168,57 @@ QByteArray MessageLine(const QByteArray& category, const QString& text)
     return prefix + text.toLocal8Bit() + '\n';
 }
 
-// Says why the application object could not be made and ends the process. Nothing has been
-// written yet and nothing needs undoing: it ends at once, before Qt aborts, without running
-// destructors under a half-made application object.
+// Writes the lines that say why the form cannot be shown and ends the process with status 1.
+// Nothing has been written yet and nothing needs undoing but the runtime folder: it ends at
+// once, without running destructors under a half-made application object.
+[[noreturn]] void ExitWithLines(const QByteArray& lines)
+{
+    std::fputs(lines.constData(), stderr);
+    std::fflush(stderr);
+    RemoveRuntimeFoldersMadeHere();
+    std::_Exit(1);
+}
+
+// "<program>: cannot start: <displays>", then Qt's held messages and the last line.
+QByteArray CannotStartLines(const GuardState& state, const QString& lastLine)
+{
+    QByteArray lines =
+        state.program + ": cannot start: " + DescribedDisplays().toLocal8Bit() + '\n';
+    for (const HeldMessage& message : state.held)
+        lines += MessageLine(message.category, message.text);
+    return lines + MessageLine({}, lastLine);
+}
+
+// Says why the application object could not be made and ends the process, before Qt aborts.
 [[noreturn]] void ExitForStartFailure(const GuardState& state, const QString& fatalText)
 {
-    if (!XDisplayReachable() && !WaylandDisplayReachable()) {
-        // Qt's lines would only repeat, less plainly, that the display is not there.
-        std::fputs(
-            (state.program + ": no display: " + NoDisplayReason().toLocal8Bit() + '\n').constData(),
-            stderr);
-    } else {
-        std::fputs((state.program + ": cannot start: " + DescribedDisplays().toLocal8Bit() + '\n')
-                       .constData(),
-                   stderr);
-        for (const HeldMessage& message : state.held)
-            std::fputs(MessageLine(message.category, message.text).constData(), stderr);
-        std::fputs(MessageLine({}, fatalText).constData(), stderr);
+    // Qt's lines would only repeat, less plainly, that the display is not there.
+    if (!XDisplayReachable() && !WaylandDisplayReachable())
+        ExitWithLines(state.program + ": no display: " + NoDisplayReason().toLocal8Bit() + '\n');
+    ExitWithLines(CannotStartLines(state, fatalText));
+}
+
+// The first scale factor from the environment that Qt would take and that lies outside the
+// range, as "NAME=value"; empty for none. Qt reads QT_SCALE_FACTOR as a number wherever it is
+// one (blanks around it allowed, "nan" and "inf" too), and QT_SCREEN_SCALE_FACTORS as a list
+// "f;f" or "name=f;name=f" of which it takes each number above 0.
+QByteArray UnusableScaleFactor()
+{
+    const auto usable = [](double factor) {
+        return factor >= StartFailureExit::kMinScaleFactor &&
+               factor <= StartFailureExit::kMaxScaleFactor; // false for NaN
+    };
+    bool number = false;
+    const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+    if (const double factor = scale.toDouble(&number); number && !usable(factor))
+        return "QT_SCALE_FACTOR=" + scale;
+    const QByteArray screens = qgetenv("QT_SCREEN_SCALE_FACTORS");
+    for (const QByteArray& entry : screens.split(';')) {
+        const double factor = entry.mid(entry.lastIndexOf('=') + 1).toDouble(&number);
+        if (number && factor > 0 && !usable(factor))
+            return "QT_SCREEN_SCALE_FACTORS=" + screens;
     }
-    std::fflush(stderr);
-    RemoveRuntimeFolderIfMadeHere();
-    std::_Exit(1);
+    return {};
 }
 
 void HoldOrExit(QtMsgType type, const QMessageLogContext& context, const QString& text)
@@ -235,17 +293,25 @@ void KeepGtkAccessibilityBridgeOff()
 
 ScopedRuntimeFolder::ScopedRuntimeFolder()
 {
-    if (UsableRuntimeFolder(qgetenv("XDG_RUNTIME_DIR")))
+    // The toolkit ends the process with exit() when it loses its display, from inside whatever
+    // window is up, and no destructor of main's runs then.
+    static const bool removedAtExit = std::atexit(RemoveRuntimeFoldersMadeHere) == 0;
+    (void)removedAtExit;
+    const std::string named = NamedRuntimeFolder();
+    if (UsableRuntimeFolder(named))
         return;
-    const QString fallback = FallbackRuntimeFolder();
-    if (!QFileInfo::exists(fallback))
-        g_runtimeFolderToRemove = fallback;
+    // Qt makes the folder named when it can, and the fallback when it cannot.
+    const std::array<std::string, 2> candidates = {named, FallbackRuntimeFolder()};
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (!candidates[i].empty() && !NameExists(candidates[i]))
+            g_runtimeFoldersToRemove[i] = candidates[i];
+    }
 }
 
 ScopedRuntimeFolder::~ScopedRuntimeFolder()
 {
-    RemoveRuntimeFolderIfMadeHere();
-    g_runtimeFolderToRemove.clear();
+    RemoveRuntimeFoldersMadeHere();
+    g_runtimeFoldersToRemove = {};
 }
 
 QString NoDisplayReason()
@@ -275,6 +341,12 @@ StartFailureExit::StartFailureExit(const char* argv0)
         if (!name.empty())
             state->program = QByteArray::fromStdString(name);
     }
+    if (const QByteArray factor = UnusableScaleFactor(); !factor.isEmpty()) {
+        ExitWithLines(state->program + ": cannot start: " + factor +
+                      ": a scale factor must be a number from " +
+                      QByteArray::number(kMinScaleFactor) + " to " +
+                      QByteArray::number(kMaxScaleFactor) + '\n');
+    }
     const std::lock_guard<std::mutex> lock(g_guardMutex);
     Q_ASSERT(g_guard == nullptr);
     g_guard = std::move(state);
@@ -291,9 +363,17 @@ void StartFailureExit::Release()
     if (!m_active)
         return;
     m_active = false;
+    // Qt made its runtime folder while it built the application object, and looks for nothing
+    // there afterwards; gone now, it is not left behind by a run that ends without cleaning up.
+    RemoveRuntimeFoldersMadeHere();
     std::unique_ptr<GuardState> state;
     {
         const std::lock_guard<std::mutex> lock(g_guardMutex);
+        if (qGuiApp != nullptr && QGuiApplication::primaryScreen() == nullptr) {
+            ExitWithLines(CannotStartLines(
+                *g_guard, QStringLiteral("The platform \"%1\" has no screen to show the form on.")
+                              .arg(QGuiApplication::platformName())));
+        }
         qInstallMessageHandler(g_guard->previous);
         state = std::move(g_guard);
     }

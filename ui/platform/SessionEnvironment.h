@@ -16,10 +16,14 @@ namespace tovel::ui::platform {
 // Call before the application object is constructed.
 void KeepSessionBusFromStarting();
 
-// Without a usable XDG_RUNTIME_DIR (unset, as under su or cron, or not a private folder) Qt
-// makes a runtime folder "runtime-<user>" in the temporary folder and leaves it there. While it
-// lives, remembers whether that folder was there before; if this run made it, it is removed
-// again at the end (also when no display can be reached), as long as it is empty.
+// Without a usable XDG_RUNTIME_DIR Qt makes a runtime folder and leaves it there: the folder
+// XDG_RUNTIME_DIR names when that is missing (whatever the path), else "runtime-<user>" in the
+// temporary folder (XDG_RUNTIME_DIR unset, as under su or cron, or not a private folder). While
+// it lives, remembers which of those was not there before, and removes what the run made, as
+// long as it is empty: as soon as the application object exists (Qt makes the folder while
+// building it), and again in every way the run ends that runs code: at the end of the scope,
+// when no display can be reached, and when the toolkit itself ends the process with exit() (a
+// display lost while a window is up).
 class ScopedRuntimeFolder final
 {
 public:
@@ -57,9 +61,22 @@ bool SessionAsksForUntranslatedTexts();
 // file name, as the message boxes' caption gives it. Messages Qt writes meanwhile, from any
 // thread, are held back, and written as usual once Release() says the application object
 // exists.
+//
+// Two starts that Qt would not refuse end the same way, since the form could never be used:
+// - a scale factor that Qt would take from QT_SCALE_FACTOR or QT_SCREEN_SCALE_FACTORS and that
+//   is not a number from kMinScaleFactor to kMaxScaleFactor, found before anything else: at 0,
+//   NaN or infinity the form is never shown, below 0 Qt crashes, and far above 10 the form is
+//   many screens wide and its picture alone takes hundreds of megabytes (over 4 GB at 100).
+//   A value Qt ignores (not a number, a screen's factor of 0 or less) is left to Qt.
+//   The line is "<program>: cannot start: QT_SCALE_FACTOR=<value>: ...".
+// - a platform that has no screen (linuxfb without a frame buffer), found by Release(): the
+//   "cannot start" line, Qt's messages, and a last line that says so.
 class StartFailureExit final
 {
 public:
+    static constexpr double kMinScaleFactor = 0.1;
+    static constexpr double kMaxScaleFactor = 10;
+
     explicit StartFailureExit(const char* argv0);
     ~StartFailureExit();
     StartFailureExit(const StartFailureExit&) = delete;
