@@ -8,6 +8,7 @@
 #include "MapSettings.h"
 #include "MessageBox.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -123,6 +124,8 @@ private:
 std::string FileNote(const platform::SmallFileResult& helpFile, std::string_view path,
                      std::size_t maxBytes)
 {
+    if (path.empty())
+        return std::string(strings::kHelpFileUnknown);
     switch (helpFile.status) {
     case platform::SmallFileStatus::Read:
         return FillMessage(strings::kHelpFromFile, path);
@@ -154,8 +157,12 @@ std::optional<unsigned> TopicOfLink(std::string_view link)
     return ParseTopic(link.substr(kTopicLinkScheme.size()));
 }
 
-std::optional<std::string> FindHelpPage(std::string_view helpText, unsigned topic)
+std::optional<std::string> FindHelpPage(std::string_view helpText, unsigned topic,
+                                        std::size_t maxBytes)
 {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (helpText.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        helpText.remove_prefix(kByteOrderMark.size());
     bool anyTopicLine = false;
     ForEachLine(helpText, [&](std::string_view, std::optional<unsigned> starts) {
         anyTopicLine = anyTopicLine || starts.has_value();
@@ -163,12 +170,19 @@ std::optional<std::string> FindHelpPage(std::string_view helpText, unsigned topi
     bool inPage = !anyTopicLine;
     bool found = !anyTopicLine;
     std::string page;
+    std::string fields; // made on the first fields line
     ForEachLine(helpText, [&](std::string_view line, std::optional<unsigned> starts) {
         if (starts) {
             inPage = *starts == topic;
             found = found || inPage;
-        } else if (inPage) {
-            page += IsFieldsLine(line) ? FieldTable() : std::string(line) + '\n';
+        } else if (inPage && page.size() <= maxBytes) {
+            if (!IsFieldsLine(line)) {
+                page.append(line).append(1, '\n');
+                return;
+            }
+            if (fields.empty())
+                fields = FieldTable();
+            page += fields;
         }
     });
     if (!found)
@@ -188,17 +202,86 @@ std::string FieldTable()
     return table + "\n";
 }
 
+PageCost EstimatePageCost(std::string_view markdown)
+{
+    PageCost cost;
+    cost.bytes = markdown.size();
+    std::uint64_t structureLines = 0;
+    // The paragraph being read: the lines since the last blank one. It holds every block the
+    // import can make of them, so its pieces and its length bound theirs.
+    std::uint64_t lines = 0;
+    std::uint64_t pieces = 0;
+    std::uint64_t length = 0;
+    std::uint64_t listItems = 0;
+    std::uint64_t widestRow = 0; // the most "|" in one of its lines
+    const auto endParagraph = [&] {
+        cost.pieceWork += pieces * length;
+        // A table's rows need no "|" of their own once its head has one, and each row has as
+        // many cells as the head.
+        if (widestRow > 0) {
+            structureLines += lines;
+            cost.tableCells += lines * (widestRow + 1);
+        } else {
+            structureLines += listItems;
+        }
+        lines = pieces = length = listItems = widestRow = 0;
+    };
+    ForEachLine(markdown, [&](std::string_view line, std::optional<unsigned>) {
+        if (line.find_first_not_of(" \t\r") == std::string_view::npos) {
+            endParagraph();
+            return;
+        }
+        ++lines;
+        ++pieces;
+        length += line.size() + 1;
+        std::uint64_t bars = 0;
+        for (const char c : line) {
+            // Every character that can open or close a piece of its own: emphasis, code, links
+            // and images, autolinks (":", "@", "."), escapes and entities, tables, a line break
+            // (CR) and a NUL, which the import takes as a piece of its own.
+            if (c == '\0' ||
+                std::string_view("\\&*_`<>[]!()~|:@.\r").find(c) != std::string_view::npos)
+                ++pieces;
+            if (c == '|')
+                ++bars;
+            if (c == '\t')
+                length += 3; // may become up to four spaces
+        }
+        widestRow = std::max(widestRow, bars);
+        // A list item, a list nested in it or in a quote: "- ", "* ", "+ ", "1. ", "1) ". Any
+        // line that starts that way counts, whatever follows.
+        const std::size_t start = line.find_first_not_of(" \t>");
+        if (start != std::string_view::npos &&
+            (std::string_view("-+*").find(line[start]) != std::string_view::npos ||
+             (line[start] >= '0' && line[start] <= '9')))
+            ++listItems;
+    });
+    endParagraph();
+    cost.structureWork = structureLines * markdown.size();
+    return cost;
+}
+
+bool FitsPageBudget(const PageCost& cost)
+{
+    return cost.bytes <= kPageBudget.bytes && cost.pieceWork <= kPageBudget.pieceWork &&
+           cost.structureWork <= kPageBudget.structureWork &&
+           cost.tableCells <= kPageBudget.tableCells;
+}
+
 HelpPage ChooseHelpPage(const platform::SmallFileResult& helpFile, std::string_view helpFilePath,
                         std::size_t maxHelpFileBytes, std::string_view builtInPages, unsigned topic)
 {
     HelpPage page;
     page.note = FileNote(helpFile, helpFilePath, maxHelpFileBytes);
-    if (helpFile.status == platform::SmallFileStatus::Read) {
-        if (std::optional<std::string> fromFile = FindHelpPage(helpFile.text, topic)) {
+    if (!helpFilePath.empty() && helpFile.status == platform::SmallFileStatus::Read) {
+        std::optional<std::string> fromFile = FindHelpPage(helpFile.text, topic, kPageBudget.bytes);
+        if (fromFile && FitsPageBudget(EstimatePageCost(*fromFile))) {
             page.markdown = std::move(*fromFile);
             return page;
         }
-        page.note = FillMessage(strings::kHelpFileLacksTopic, helpFilePath, TopicName(topic));
+        page.note =
+            FillMessage(fromFile ? strings::kHelpFilePageTooCostly : strings::kHelpFileLacksTopic,
+                        helpFilePath, TopicName(topic));
     }
     if (std::optional<std::string> builtIn = FindHelpPage(builtInPages, topic)) {
         page.markdown = std::move(*builtIn);
