@@ -83,6 +83,25 @@ template <typename Each> void ForEachLine(std::string_view text, Each each)
     }
 }
 
+// Whether a line can start a list item, also one in a quote or in another list: "- ", "* ",
+// "+ ", or up to nine digits and "." or ")", followed by a blank or the line's end.
+bool StartsListItem(std::string_view line)
+{
+    std::size_t at = line.find_first_not_of(" \t>");
+    if (at == std::string_view::npos)
+        return false;
+    if (line[at] == '-' || line[at] == '*' || line[at] == '+') {
+        ++at;
+    } else {
+        const std::size_t digits = line.find_first_not_of("0123456789", at);
+        if (digits == at || digits == std::string_view::npos || digits - at > 9 ||
+            (line[digits] != '.' && line[digits] != ')'))
+            return false;
+        at = digits + 1;
+    }
+    return at == line.size() || line[at] == ' ' || line[at] == '\t' || line[at] == '\r';
+}
+
 // A text as one Markdown table cell: characters with a meaning there are escaped.
 std::string Cell(std::string_view text)
 {
@@ -235,7 +254,10 @@ PageCost EstimatePageCost(std::string_view markdown)
         ++pieces;
         length += line.size() + 1;
         std::uint64_t bars = 0;
+        std::size_t word = 0;
         for (const char c : line) {
+            word = c == ' ' || c == '\t' || c == '\r' ? 0 : word + 1;
+            cost.longestWord = std::max(cost.longestWord, word);
             // Every character that can open or close a piece of its own: emphasis, code, links
             // and images, autolinks (":", "@", "."), escapes and entities, tables, a line break
             // (CR) and a NUL, which the import takes as a piece of its own.
@@ -248,12 +270,7 @@ PageCost EstimatePageCost(std::string_view markdown)
                 length += 3; // may become up to four spaces
         }
         widestRow = std::max(widestRow, bars);
-        // A list item, a list nested in it or in a quote: "- ", "* ", "+ ", "1. ", "1) ". Any
-        // line that starts that way counts, whatever follows.
-        const std::size_t start = line.find_first_not_of(" \t>");
-        if (start != std::string_view::npos &&
-            (std::string_view("-+*").find(line[start]) != std::string_view::npos ||
-             (line[start] >= '0' && line[start] <= '9')))
+        if (StartsListItem(line))
             ++listItems;
     });
     endParagraph();
@@ -263,7 +280,8 @@ PageCost EstimatePageCost(std::string_view markdown)
 
 bool FitsPageBudget(const PageCost& cost)
 {
-    return cost.bytes <= kPageBudget.bytes && cost.pieceWork <= kPageBudget.pieceWork &&
+    return cost.bytes <= kPageBudget.bytes && cost.longestWord <= kPageBudget.longestWord &&
+           cost.pieceWork <= kPageBudget.pieceWork &&
            cost.structureWork <= kPageBudget.structureWork &&
            cost.tableCells <= kPageBudget.tableCells;
 }

@@ -206,10 +206,12 @@ void HelpWindow::ShowTopic(std::string helpFilePath, tovel::platform::SmallFileR
     m_helpFilePath = std::move(helpFilePath);
     m_helpFile = std::move(helpFile);
     m_builtInPages = std::move(builtInPages);
-    m_browser->Open(topic, true);
     if (!isVisible())
         PlaceOverOwner();
     show();
+    // Once shown, so that the page is laid out at the window's width: at a new widget's few
+    // pixels a long word alone takes seconds.
+    m_browser->Open(topic, true);
     raise();
     activateWindow();
     m_browser->setFocus(Qt::OtherFocusReason);
