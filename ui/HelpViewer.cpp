@@ -147,7 +147,15 @@ private:
         page->setMarkdown(m_loader(topic), kPageFeatures);
         ReplaceImagesWithText(*page);
         SpaceOutTables(*page);
-        setDocument(page); // the page before, also a child of the browser, goes
+        // setDocument deletes only a document of the editor's inner control, its first one;
+        // the pages shown before are the browser's own. Deleted later, since a link on the
+        // page before may have led here.
+        QPointer<QTextDocument> before = document();
+        if (before->parent() != this)
+            before = nullptr;
+        setDocument(page);
+        if (before)
+            before->deleteLater();
         // A screen reader names the text by the page it shows.
         setAccessibleName(page->firstBlock().text());
     }

@@ -386,6 +386,10 @@ void HelpViewerTest::linksAndBack()
     QCOMPARE(browser->accessibleName(), QStringLiteral("Not a whole number"));
     QTest::keyClick(browser, Qt::Key_Left, Qt::AltModifier);
     QCOMPARE(help->PageTitle(), QStringLiteral("Making a map template"));
+    // The pages shown before are let go: one document is left, the page on screen.
+    QTRY_COMPARE(
+        browser->findChildren<QTextDocument*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    QCOMPARE(browser->document()->parent(), browser);
 }
 
 void HelpViewerTest::readByAssistiveTechnology()
