@@ -5,12 +5,14 @@
 // "everything at once" fills every part of the budget in one page. Run under Qt's offscreen
 // platform unless QT_QPA_PLATFORM says otherwise:
 //   build/test/bench/tovel_help_bench --benchmark_filter=fits
+//   TOVEL_HELP_BENCH_FILES=/tmp/pages build/test/bench/tovel_help_bench   # keeps the files
 
 #include "AppRun.h"
 #include "HelpPages.h"
 #include "HelpViewer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QScrollBar>
 #include <QTextBrowser>
 
@@ -172,11 +174,26 @@ void ShowAndScrollToTheEnd(benchmark::State& state, const std::string& helpText)
     state.counters["shown"] = fromTheFile ? 1 : 0;
 }
 
+// With TOVEL_HELP_BENCH_FILES naming a folder, each help file timed is also written there, for
+// a run of the real program on it.
+void KeepFile(const std::string& name, const std::string& helpText)
+{
+    const QString folder = qEnvironmentVariable("TOVEL_HELP_BENCH_FILES");
+    if (folder.isEmpty())
+        return;
+    QFile file(folder + QLatin1Char('/') + QString::fromStdString(name).replace('/', '-') +
+               QStringLiteral(".HLP"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(helpText.data(), static_cast<qint64>(helpText.size()));
+}
+
 void Register(const std::string& name, std::function<std::string()> makeFile)
 {
     benchmark::RegisterBenchmark(name.c_str(),
-                                 [makeFile = std::move(makeFile)](benchmark::State& state) {
-                                     ShowAndScrollToTheEnd(state, makeFile());
+                                 [name, makeFile = std::move(makeFile)](benchmark::State& state) {
+                                     const std::string helpText = makeFile();
+                                     KeepFile(name, helpText);
+                                     ShowAndScrollToTheEnd(state, helpText);
                                  })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
