@@ -332,7 +332,9 @@ bool HelpViewer::ShowTopic(QWidget* owner, const std::string& helpFile, unsigned
         return false;
     QWidget* modal = QApplication::activeModalWidget();
     QWidget* window = modal != nullptr ? modal : owner != nullptr ? owner->window() : nullptr;
-    if (m_window && m_window->parentWidget() != window)
+    // A closed window only waits to be deleted: a request that comes before it is (F1 right
+    // after Esc) gets a new one.
+    if (m_window && (m_window->parentWidget() != window || !m_window->isVisible()))
         delete m_window;
     if (!m_window)
         m_window = new HelpWindow(window);

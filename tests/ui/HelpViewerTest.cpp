@@ -139,6 +139,7 @@ private slots:
     void windowBelongsToOpenModal();
     void closeKeys_data();
     void closeKeys();
+    void reopenedRightAfterClosing();
     void closesWithOwner_data();
     void closesWithOwner();
 
@@ -486,6 +487,21 @@ void HelpViewerTest::closeKeys()
     SettleDeletes();
     QVERIFY(!help);
     QVERIFY(h.owner.isVisible());
+}
+
+void HelpViewerTest::reopenedRightAfterClosing()
+{
+    // F1 right after Esc, before the closed window has been deleted, opens help that stays.
+    HelpOverOwner h;
+    QVERIFY(h.Open(MissingHelpFile(), kFormTopic));
+    const QPointer<HelpWindow> closed = h.help;
+    QVERIFY(closed->close());
+    QVERIFY(h.viewer.ShowTopic(&h.owner, Bytes(MissingHelpFile()), 0x3F110));
+    SettleDeletes();
+    QVERIFY(!closed);
+    const HelpWindow* help = HelpOf(h.owner);
+    QVERIFY(help != nullptr && help->isVisible());
+    QCOMPARE(help->PageTitle(), QStringLiteral("Not a whole number"));
 }
 
 void HelpViewerTest::closesWithOwner_data()
