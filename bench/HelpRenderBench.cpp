@@ -83,11 +83,24 @@ const std::vector<Shape>& Shapes()
              return text;
          }},
         {"nested quotes", [](std::size_t n) { return std::string(n, '>') + " x\n"; }},
+        {"list markers on a line", [](std::size_t n) { return Repeated("- ", n) + "x\n"; }},
+        {"quote and list markers on a line",
+         [](std::size_t n) { return Repeated("> 1. ", n) + "x\n"; }},
         {"paragraphs", [](std::size_t n) { return Repeated("word word word\n\n", n); }},
         {"headings", [](std::size_t n) { return Repeated("# x\n", n); }},
         {"code lines", [](std::size_t n) { return "```\n" + Repeated("x\n", n) + "```\n"; }},
         {"one long line", [](std::size_t n) { return Repeated("word ", n) + "\n"; }},
         {"one long word", [](std::size_t n) { return std::string(n, 'a') + "\n"; }},
+        // Scripts whose shaping and line breaking cost more than Latin letters, in words as long
+        // as the budget lets through.
+        {"Arabic in a paragraph",
+         [](std::size_t n) { return Repeated(Repeated("\u0643\u062A\u0628", 680) + " ", n); }},
+        {"Thai in a paragraph",
+         [](std::size_t n) {
+             return Repeated(Repeated("\u0E20\u0E32\u0E29\u0E32", 340) + " ", n);
+         }},
+        {"combining marks in a paragraph",
+         [](std::size_t n) { return Repeated(Repeated("a\u0301\u0323\u0308", 580) + " ", n); }},
         {"long words in a paragraph",
          [](std::size_t n) {
              return Repeated(std::string(tovel::kPageBudget.longestWord, 'a') + " ", n) + "\n";

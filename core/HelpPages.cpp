@@ -83,23 +83,28 @@ template <typename Each> void ForEachLine(std::string_view text, Each each)
     }
 }
 
-// Whether a line can start a list item, also one in a quote or in another list: "- ", "* ",
-// "+ ", or up to nine digits and "." or ")", followed by a blank or the line's end.
-bool StartsListItem(std::string_view line)
+// How many list items a line can start: "- ", "* ", "+ ", or up to nine digits and "." or ")",
+// each followed by a blank or the line's end, after blanks and quote marks. "- - x" starts two,
+// one in the other.
+std::uint64_t ListItemsStarted(std::string_view line)
 {
-    std::size_t at = line.find_first_not_of(" \t>");
-    if (at == std::string_view::npos)
-        return false;
-    if (line[at] == '-' || line[at] == '*' || line[at] == '+') {
-        ++at;
-    } else {
-        const std::size_t digits = line.find_first_not_of("0123456789", at);
-        if (digits == at || digits == std::string_view::npos || digits - at > 9 ||
-            (line[digits] != '.' && line[digits] != ')'))
-            return false;
-        at = digits + 1;
+    std::uint64_t items = 0;
+    std::size_t at = 0;
+    while ((at = line.find_first_not_of(" \t>", at)) != std::string_view::npos) {
+        if (line[at] == '-' || line[at] == '*' || line[at] == '+') {
+            ++at;
+        } else {
+            const std::size_t digits = line.find_first_not_of("0123456789", at);
+            if (digits == at || digits == std::string_view::npos || digits - at > 9 ||
+                (line[digits] != '.' && line[digits] != ')'))
+                break;
+            at = digits + 1;
+        }
+        if (at != line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r')
+            break;
+        ++items;
     }
-    return at == line.size() || line[at] == ' ' || line[at] == '\t' || line[at] == '\r';
+    return items;
 }
 
 // A text as one Markdown table cell: characters with a meaning there are escaped.
@@ -270,8 +275,7 @@ PageCost EstimatePageCost(std::string_view markdown)
                 length += 3; // may become up to four spaces
         }
         widestRow = std::max(widestRow, bars);
-        if (StartsListItem(line))
-            ++listItems;
+        listItems += ListItemsStarted(line);
     });
     endParagraph();
     cost.structureWork = structureLines * markdown.size();

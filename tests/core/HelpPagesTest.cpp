@@ -259,6 +259,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageBudget, ::testing::Values(
     BudgetCase{"a loose list", Repeated("- x\n\n", 2000), false},
     BudgetCase{"a shorter one", Repeated("- x\n\n", 500), true},
     BudgetCase{"list items in quotes", Repeated("> 1. x\n\n", 2000), false},
+    BudgetCase{"lists nested on one line", Repeated("- ", 2000) + "x", false},
+    BudgetCase{"dashes and numbers that start no list",
+               Repeated("-x\n\n", 1000) + Repeated("2024 was\n\n", 600), true},
     // Table cells: as many as the widest line has columns, on every line.
     BudgetCase{"four lines of a hundred columns", Table(100, 2, Repeated("|", 101) + "\n"), true},
     BudgetCase{"six lines of a hundred columns", Table(100, 4, Repeated("|", 101) + "\n"), false},
