@@ -8,57 +8,38 @@
 #   bench/help-signal.sh PROGRAM HELP-FILE [RUNS]      (default: 5 runs)
 #
 # The help files the page benchmark times (tovel_help_bench, with TOVEL_HELP_BENCH_FILES) are
-# the costliest within the page budget. TOVEL_HELP_DESKTOP=openbox or gnome runs the program in
-# that desktop column instead of on a bare display.
-set -euo pipefail
-
+# the costliest within the page budget. TOVEL_DESKTOP_COLUMN=openbox or gnome runs the program
+# in that desktop column of the tests instead of on a bare display.
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/x-session.sh"
 program=$(realpath "$1")
 help_file=$(realpath "$2")
 runs=${3:-5}
+start_desktop
 
-work=$(mktemp -d)
-cleanup() {
-    desktop_session_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/desktop-session.sh"
-desktop_session_start "${TOVEL_HELP_DESKTOP:-bare}" || exit 2
-mkdir "$work/bin"
-cp "$program" "$work/bin/tovel"
-cp "$help_file" "$work/bin/tovel.HLP"
-cd "$work"
-
-# Runs COMMAND until it succeeds, for at most ten seconds.
-within_ten_seconds() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    return 1
-}
-held() { grep -qs -- '--- stopped by SIGSTOP ---' "$work/trace"; }
+mkdir "$WORK/bin"
+cp "$program" "$WORK/bin/tovel"
+cp "$help_file" "$WORK/bin/tovel.HLP"
+cd "$WORK"
+held() { grep -qs -- '--- stopped by SIGSTOP ---' "$WORK/trace"; }
 
 times=()
 for ((run = 1; run <= runs; run++)); do
-    rm -f "$work/trace"
-    strace -f -qq -o "$work/trace" -P "$work/bin/tovel.HLP" -e trace=openat \
-        -e inject=openat:signal=SIGSTOP:when=1 "$work/bin/tovel" >"$work/output" 2>&1 &
+    rm -f "$WORK/trace"
+    strace -f -qq -o "$WORK/trace" -P "$WORK/bin/tovel.HLP" -e trace=openat \
+        -e inject=openat:signal=SIGSTOP:when=1 "$WORK/bin/tovel" >"$WORK/output" 2>&1 &
     traced=$!
-    form=$(timeout 10 xdotool search --sync --onlyvisible --name '^tovel$' | head -n 1)
-    xdotool windowfocus --sync "$form"
-    xdotool key F1
-    within_ten_seconds held || { echo "run $run: not held at the help file" >&2; exit 1; }
-    pid=$(awk '/--- stopped by SIGSTOP ---/ { print $1; exit }' "$work/trace")
+    form=$(wait_window tovel) || fail "run $run: the form did not appear"
+    wait_until 5 has_focus "$form" || fail "run $run: the form did not get the keyboard"
+    keys F1
+    wait_until 10 held || fail "run $run: not held at the help file"
+    pid=$(awk '/--- stopped by SIGSTOP ---/ { print $1; exit }' "$WORK/trace")
     kill -TERM "$pid"
     start=$(date +%s%N)
     kill -CONT "$pid"
     status=0
     wait "$traced" || status=$?
     end=$(date +%s%N)
-    [ "$status" = 143 ] || { echo "run $run: exit status $status, expected 143" >&2; exit 1; }
+    [ "$status" = 143 ] || fail "run $run: exit status $status, expected 143"
     times+=($(((end - start) / 1000000)))
     echo "run $run: ended ${times[-1]} ms after it was let go with SIGTERM pending"
 done

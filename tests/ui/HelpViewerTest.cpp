@@ -240,66 +240,56 @@ void HelpViewerTest::helpFile()
 void HelpViewerTest::hostilePages_data()
 {
     QTest::addColumn<QByteArray>("page");  // the form's page in the help file; %1: the folder
-    QTest::addColumn<QString>("title");    // the page shown
-    QTest::addColumn<QString>("shows");    // a text in it
-    QTest::addColumn<bool>("fromTheFile"); // else the built-in page, with a note that says why
+    QTest::addColumn<QString>("shows");    // a text in the page shown
+    QTest::addColumn<bool>("fromTheFile"); // the file's page, "Hostile"; else the built-in
+                                           // page, with a note that says why
 
     const QByteArray form = "<!-- topic 0x20066 -->\n# Hostile\n\n";
     // Each image would open a file if it were loaded: a FIFO (waiting for ever for a writer),
     // an endless device, a file of the user's, a name in the working folder (tried with ".bmp",
     // ".gif" ... added). Each shows its alternative text instead.
     QTest::newRow("image of a FIFO, by URL") << form + "![fifo picture](file://%1/fifo) after\n"
-                                             << "Hostile"
                                              << "fifo picture after" << true;
     QTest::newRow("image of a FIFO, by path") << form + "![fifo by path](%1/fifo)\n"
-                                              << "Hostile"
                                               << "fifo by path" << true;
     QTest::newRow("image of an endless device") << form + "![zeros](file:///dev/zero)\n"
-                                                << "Hostile"
                                                 << "zeros" << true;
     QTest::newRow("image of a local file") << form + "![secret](file://%1/secret.txt)\n"
-                                           << "Hostile"
                                            << "secret" << true;
     QTest::newRow("image by a relative name") << form + "![relative](rel.txt)\n"
-                                              << "Hostile"
                                               << "relative" << true;
     // Qt 6.4 leaves out an image without a text; later versions keep it, shown as "(image)".
     QTest::newRow("image without a text") << form + "before ![](rel.txt) after\n"
-                                          << "Hostile"
                                           << "after" << true;
+    QTest::newRow("image in a table cell")
+        << form + "| head |\n|---|\n| ![cell picture](file://%1/fifo) |\n"
+        << "cell picture" << true;
     QTest::newRow("image in a link") << form + "[![to the range page](rel.txt)](topic:0x3F112)\n"
-                                     << "Hostile"
                                      << "to the range page" << true;
     // HTML shows as written, and the rest of the page stays.
     QTest::newRow("HTML in a table")
         << form + "| one<br>two | x |\n|---|---|\n| three | y |\n\nAfter the table.\n"
-        << "Hostile"
         << "After the table." << true;
     QTest::newRow("a style sheet in HTML")
         << form + "<link rel=\"stylesheet\" href=\"file://%1/fifo\">\n\nText after.\n"
-        << "Hostile"
         << "Text after." << true;
     QTest::newRow("an image in HTML") << form + "<img src=\"file://%1/secret.txt\"> and text\n"
-                                      << "Hostile"
                                       << "<img src=" << true;
     // Pages that would take minutes to lay out: refused before they reach the toolkit.
     QTest::newRow("a thousand field tables")
-        << form + QByteArray("<!-- fields -->\n").repeated(1000) << "Making a map template"
-        << "whole number from 1 to 250" << false;
+        << form + QByteArray("<!-- fields -->\n").repeated(1000) << "whole number from 1 to 250"
+        << false;
     QTest::newRow("one line of nearly a mebibyte")
         << form + QByteArray("word ").repeated(200000) + "\n"
-        << "Making a map template"
         << "whole number from 1 to 250" << false;
     QTest::newRow("thousands of emphases in one paragraph")
         << form + QByteArray("*a* ").repeated(5000) + "\n"
-        << "Making a map template"
         << "whole number from 1 to 250" << false;
 }
 
 void HelpViewerTest::hostilePages()
 {
     QFETCH(QByteArray, page);
-    QFETCH(QString, title);
     QFETCH(QString, shows);
     QFETCH(bool, fromTheFile);
     QVERIFY(m_dir.isValid());
@@ -328,7 +318,8 @@ void HelpViewerTest::hostilePages()
     // Laid out and drawn, as on screen.
     help->grab();
     QCOMPARE(watch.Opened(), QStringList());
-    QCOMPARE(help->PageTitle(), title);
+    QCOMPARE(help->PageTitle(),
+             fromTheFile ? QStringLiteral("Hostile") : QStringLiteral("Making a map template"));
     QVERIFY2(help->Text().contains(shows), qPrintable(help->Text().left(2000)));
     QCOMPARE(help->Note(),
              fromTheFile ? QStringLiteral("Help from %1.").arg(helpFile)

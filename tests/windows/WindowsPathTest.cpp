@@ -5,13 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
-
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 
 namespace tovel {
 namespace {
@@ -22,9 +17,7 @@ TEST(WindowsExecutablePath, NamesTheRunningProgramsFile)
     const std::string name = "\\tovel_core_tests.exe";
     ASSERT_GT(path.size(), name.size());
     EXPECT_EQ(path.substr(path.size() - name.size()), name);
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << path;
-    EXPECT_EQ(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
 }
 
 } // namespace
