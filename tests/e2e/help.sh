@@ -130,6 +130,11 @@ close_help_and_form() {
 hostile="$WORK/hostile"
 mkdir "$hostile"
 mkfifo "$hostile/fifo"
+# A run that opened the FIFO, the fault this looks for, would wait in that open for ever, deaf
+# to SIGTERM and past the script's end: should the case fail, it is killed.
+hostile_run=""
+kill_hostile_run() { [ -z "$hostile_run" ] || kill -KILL "$hostile_run" 2>/dev/null || true; }
+SESSION_CLEANUP=kill_hostile_run
 echo "not a picture" >"$hostile/secret.txt"
 echo "not a picture" >"$hostile/rel.txt"
 cat >"$help_file" <<EOF
@@ -146,6 +151,7 @@ cat >"$help_file" <<EOF
 The end of the page.
 EOF
 start_program env -C "$hostile" strace -f -qq -e trace=%file -o "$WORK/trace" "$WORK/bin/tovel"
+hostile_run=$(xdotool getwindowpid "$(wait_window tovel)") || fail "a hostile page: no form"
 open_help "a hostile page" >/dev/null
 copy_help_page "The end of the page."
 for shown in "fifo picture" "fifo by path" zeros "secret picture" "relative picture" \
@@ -153,6 +159,7 @@ for shown in "fifo picture" "fifo by path" zeros "secret picture" "relative pict
     clipboard_has "$shown" || fail "the hostile page does not show \"$shown\""
 done
 close_help_and_form "a hostile page"
+hostile_run=""
 grep -q 'tovel.HLP' "$WORK/trace" || fail "strace saw no file calls: $(head -n 5 "$WORK/trace")"
 looked=$(grep -E "$hostile/|\"rel\.txt|/dev/zero|@2x" "$WORK/trace" || true)
 [ -z "$looked" ] || fail "the help page made the program look at files it names: $looked"
