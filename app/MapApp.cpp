@@ -97,8 +97,7 @@ void CMapApp::OnHelp()
         ScopedWaitCursor waitCursor;
         if (QWidget* grabber = QWidget::mouseGrabber())
             grabber->releaseMouse();
-        started =
-            m_services.helpViewer.ShowTopic(m_mainWnd, ui::FromLocal8(m_helpFilePath), *topic);
+        started = m_services.helpViewer.ShowTopic(m_mainWnd, m_helpFilePath, *topic);
     }
     if (!started)
         AfxMessageBoxById(*this, strings::kFailedToLaunchHelpId, kMbOk);

@@ -1,7 +1,6 @@
 // Entry point: one pass from the form to the file, then the process ends.
 
 #include "HelpViewer.h"
-#include "LocalText.h"
 #include "MapApp.h"
 #include "QtFileChooser.h"
 #include "QtMessageBoxPresenter.h"
@@ -46,7 +45,8 @@ int main(int argc, char* argv[])
     tovel::ui::QtMessageBoxPresenter boxes;
     tovel::ui::HelpViewer helpViewer;
     tovel::ui::QtFileChooser chooser;
-    tovel::CMapApp app(tovel::ui::ToLocal8(QCoreApplication::applicationFilePath()),
-                       {boxes, helpViewer, chooser});
+    // The executable's path as the system's bytes: Qt's applicationFilePath() decodes it, and
+    // gives nothing for a folder whose name is not UTF-8.
+    tovel::CMapApp app(tovel::platform::ExecutablePath(), {boxes, helpViewer, chooser});
     return app.InitInstance();
 }

@@ -75,6 +75,8 @@ private:
 
 std::string ProgramNameFromPath(std::string_view executablePath)
 {
+    if (executablePath.empty())
+        return std::string(form::kTitle);
     const PathParts parts = SplitPath(executablePath);
     const std::size_t end =
         parts.extension == std::string::npos ? executablePath.size() : parts.extension;
@@ -83,6 +85,9 @@ std::string ProgramNameFromPath(std::string_view executablePath)
 
 std::string HelpFilePathFromPath(std::string_view executablePath)
 {
+    // ".HLP" alone would name a file in whatever folder the program was started from.
+    if (executablePath.empty())
+        return {};
     const PathParts parts = SplitPath(executablePath);
     return std::string(executablePath.substr(0, parts.extension)) + ".HLP";
 }

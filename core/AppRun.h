@@ -17,10 +17,11 @@ namespace tovel {
 class IMessageRoutine;
 
 // The executable's file name (after the last "\", "/" or ":") without its extension (from the
-// file name's last "."); case is kept.
+// file name's last "."); case is kept. The form's title, "tovel", where the path is not known.
 std::string ProgramNameFromPath(std::string_view executablePath);
 
-// The executable's path with the file name's extension replaced by ".HLP", or ".HLP" appended.
+// The executable's path with the file name's extension replaced by ".HLP", or ".HLP" appended;
+// empty (no help file) where the path is not known.
 std::string HelpFilePathFromPath(std::string_view executablePath);
 
 inline constexpr unsigned kHelpContextDialogBase = 0x20000;

@@ -8,6 +8,7 @@
 #include "MapSettings.h"
 #include "MessageBox.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -82,6 +83,30 @@ template <typename Each> void ForEachLine(std::string_view text, Each each)
     }
 }
 
+// How many list items a line can start: "- ", "* ", "+ ", or up to nine digits and "." or ")",
+// each followed by a blank or the line's end, after blanks and quote marks. "- - x" starts two,
+// one in the other.
+std::uint64_t ListItemsStarted(std::string_view line)
+{
+    std::uint64_t items = 0;
+    std::size_t at = 0;
+    while ((at = line.find_first_not_of(" \t>", at)) != std::string_view::npos) {
+        if (line[at] == '-' || line[at] == '*' || line[at] == '+') {
+            ++at;
+        } else {
+            const std::size_t digits = line.find_first_not_of("0123456789", at);
+            if (digits == at || digits == std::string_view::npos || digits - at > 9 ||
+                (line[digits] != '.' && line[digits] != ')'))
+                break;
+            at = digits + 1;
+        }
+        if (at != line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r')
+            break;
+        ++items;
+    }
+    return items;
+}
+
 // A text as one Markdown table cell: characters with a meaning there are escaped.
 std::string Cell(std::string_view text)
 {
@@ -123,6 +148,8 @@ private:
 std::string FileNote(const platform::SmallFileResult& helpFile, std::string_view path,
                      std::size_t maxBytes)
 {
+    if (path.empty())
+        return std::string(strings::kHelpFileUnknown);
     switch (helpFile.status) {
     case platform::SmallFileStatus::Read:
         return FillMessage(strings::kHelpFromFile, path);
@@ -154,8 +181,12 @@ std::optional<unsigned> TopicOfLink(std::string_view link)
     return ParseTopic(link.substr(kTopicLinkScheme.size()));
 }
 
-std::optional<std::string> FindHelpPage(std::string_view helpText, unsigned topic)
+std::optional<std::string> FindHelpPage(std::string_view helpText, unsigned topic,
+                                        std::size_t maxBytes)
 {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (helpText.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        helpText.remove_prefix(kByteOrderMark.size());
     bool anyTopicLine = false;
     ForEachLine(helpText, [&](std::string_view, std::optional<unsigned> starts) {
         anyTopicLine = anyTopicLine || starts.has_value();
@@ -163,12 +194,19 @@ std::optional<std::string> FindHelpPage(std::string_view helpText, unsigned topi
     bool inPage = !anyTopicLine;
     bool found = !anyTopicLine;
     std::string page;
+    std::string fields; // made on the first fields line
     ForEachLine(helpText, [&](std::string_view line, std::optional<unsigned> starts) {
         if (starts) {
             inPage = *starts == topic;
             found = found || inPage;
-        } else if (inPage) {
-            page += IsFieldsLine(line) ? FieldTable() : std::string(line) + '\n';
+        } else if (inPage && page.size() <= maxBytes) {
+            if (!IsFieldsLine(line)) {
+                page.append(line).append(1, '\n');
+                return;
+            }
+            if (fields.empty())
+                fields = FieldTable();
+            page += fields;
         }
     });
     if (!found)
@@ -188,17 +226,84 @@ std::string FieldTable()
     return table + "\n";
 }
 
+PageCost EstimatePageCost(std::string_view markdown)
+{
+    PageCost cost;
+    cost.bytes = markdown.size();
+    std::uint64_t structureLines = 0;
+    // The paragraph being read: the lines since the last blank one. It holds every block the
+    // import can make of them, so its pieces and its length bound theirs.
+    std::uint64_t lines = 0;
+    std::uint64_t pieces = 0;
+    std::uint64_t length = 0;
+    std::uint64_t listItems = 0;
+    std::uint64_t widestRow = 0; // the most "|" in one of its lines
+    const auto endParagraph = [&] {
+        cost.pieceWork += pieces * length;
+        // A table's rows need no "|" of their own once its head has one, and each row has as
+        // many cells as the head.
+        if (widestRow > 0) {
+            structureLines += lines;
+            cost.tableCells += lines * (widestRow + 1);
+        } else {
+            structureLines += listItems;
+        }
+        lines = pieces = length = listItems = widestRow = 0;
+    };
+    ForEachLine(markdown, [&](std::string_view line, std::optional<unsigned>) {
+        if (line.find_first_not_of(" \t\r") == std::string_view::npos) {
+            endParagraph();
+            return;
+        }
+        ++lines;
+        ++pieces;
+        length += line.size() + 1;
+        std::uint64_t bars = 0;
+        std::size_t word = 0;
+        for (const char c : line) {
+            word = c == ' ' || c == '\t' || c == '\r' ? 0 : word + 1;
+            cost.longestWord = std::max(cost.longestWord, word);
+            // Every character that can open or close a piece of its own: emphasis, code, links
+            // and images, autolinks (":", "@", "."), escapes and entities, tables, a line break
+            // (CR) and a NUL, which the import takes as a piece of its own.
+            if (c == '\0' ||
+                std::string_view("\\&*_`<>[]!()~|:@.\r").find(c) != std::string_view::npos)
+                ++pieces;
+            if (c == '|')
+                ++bars;
+            if (c == '\t')
+                length += 3; // may become up to four spaces
+        }
+        widestRow = std::max(widestRow, bars);
+        listItems += ListItemsStarted(line);
+    });
+    endParagraph();
+    cost.structureWork = structureLines * markdown.size();
+    return cost;
+}
+
+bool FitsPageBudget(const PageCost& cost)
+{
+    return cost.bytes <= kPageBudget.bytes && cost.longestWord <= kPageBudget.longestWord &&
+           cost.pieceWork <= kPageBudget.pieceWork &&
+           cost.structureWork <= kPageBudget.structureWork &&
+           cost.tableCells <= kPageBudget.tableCells;
+}
+
 HelpPage ChooseHelpPage(const platform::SmallFileResult& helpFile, std::string_view helpFilePath,
                         std::size_t maxHelpFileBytes, std::string_view builtInPages, unsigned topic)
 {
     HelpPage page;
     page.note = FileNote(helpFile, helpFilePath, maxHelpFileBytes);
-    if (helpFile.status == platform::SmallFileStatus::Read) {
-        if (std::optional<std::string> fromFile = FindHelpPage(helpFile.text, topic)) {
+    if (!helpFilePath.empty() && helpFile.status == platform::SmallFileStatus::Read) {
+        std::optional<std::string> fromFile = FindHelpPage(helpFile.text, topic, kPageBudget.bytes);
+        if (fromFile && FitsPageBudget(EstimatePageCost(*fromFile))) {
             page.markdown = std::move(*fromFile);
             return page;
         }
-        page.note = FillMessage(strings::kHelpFileLacksTopic, helpFilePath, TopicName(topic));
+        page.note =
+            FillMessage(fromFile ? strings::kHelpFilePageTooCostly : strings::kHelpFileLacksTopic,
+                        helpFilePath, TopicName(topic));
     }
     if (std::optional<std::string> builtIn = FindHelpPage(builtInPages, topic)) {
         page.markdown = std::move(*builtIn);

@@ -18,11 +18,19 @@ inline constexpr std::string_view kHelpFileTooLarge =
     "The help file %1 is not used: it is larger than %2 bytes. These are the built-in pages.";
 inline constexpr std::string_view kHelpFileUnreadable =
     "The help file %1 cannot be read (%2). These are the built-in pages.";
+inline constexpr std::string_view kHelpFileUnknown =
+    "No help file: the program's own path is not known. These are the built-in pages.";
 // "%2" is the topic number, as in "0x3F112".
 inline constexpr std::string_view kHelpFileLacksTopic =
     "The help file %1 has no page for topic %2; this is the built-in page.";
+inline constexpr std::string_view kHelpFilePageTooCostly =
+    "The help file %1 has a page for topic %2 that would take too long to lay out; this is the "
+    "built-in page.";
 inline constexpr std::string_view kHelpUnknownTopic =
     "There is no help page for topic %1; this is the form's page.";
+
+// An image in a help page without an alternative text; images are never loaded.
+inline constexpr std::string_view kHelpImageWithoutText = "(image)";
 
 // The form's field table in the help pages.
 inline constexpr std::string_view kHelpFieldColumns = "| Field | Accepts | Default |";

@@ -17,44 +17,23 @@
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextTable>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace tovel::ui {
 namespace {
 
-QUrl TopicUrl(unsigned topic)
-{
-    return QUrl(QStringLiteral("topic:") + FromLocal8(TopicName(topic)));
-}
-
-// A browser whose pages come from its window, never from files or the network: a "topic:"
-// link asks the window for that topic's page.
-class HelpBrowser final : public QTextBrowser
-{
-public:
-    using PageLoader = std::function<QString(unsigned topic)>;
-
-    HelpBrowser(PageLoader loader, QWidget* parent)
-        : QTextBrowser(parent), m_loader(std::move(loader))
-    {
-    }
-
-    QVariant loadResource(int type, const QUrl& name) override
-    {
-        if (type == QTextDocument::MarkdownResource) {
-            if (const std::optional<unsigned> topic = TopicOfLink(ToLocal8(name.toString())))
-                return m_loader(*topic);
-        }
-        return {};
-    }
-
-private:
-    PageLoader m_loader;
-};
+// HTML in a page shows as written: the import hands HTML to the toolkit's HTML reader, which
+// loads style sheets by name and, at a "<br>" in a table, drops the rest of the page.
+constexpr QTextDocument::MarkdownFeatures kPageFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                        QTextDocument::MarkdownNoHTML);
 
 // Markdown gives a table no room inside its cells: a little, and single rules between them.
 void SpaceOutTables(QTextDocument& document)
@@ -70,7 +49,120 @@ void SpaceOutTables(QTextDocument& document)
     }
 }
 
+// Every image of a page becomes its alternative text, in italics, before the page is laid out.
+// The toolkit's own image handler looks for the file and a "name@2x" beside it before it asks
+// the browser, and reads the file itself where the answer is not a picture.
+void ReplaceImagesWithText(QTextDocument& document)
+{
+    struct Image
+    {
+        int position;
+        QTextCharFormat format;
+    };
+    std::vector<Image> images;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().isImageFormat()) {
+                // Equal images side by side share one fragment.
+                for (int i = 0; i < fragment.length(); ++i)
+                    images.push_back({fragment.position() + i, fragment.charFormat()});
+            }
+        }
+    }
+    QTextCursor cursor(&document);
+    for (auto image = images.rbegin(); image != images.rend(); ++image) {
+        const QTextImageFormat picture = image->format.toImageFormat();
+        QString text = picture.stringProperty(QTextFormat::ImageAltText);
+        if (text.isEmpty())
+            text = FromLocal8(strings::kHelpImageWithoutText);
+        // The rest of its format stays: a link around the image leads on from its text.
+        QTextCharFormat format = image->format;
+        for (const int property :
+             {QTextFormat::ObjectType, QTextFormat::ImageName, QTextFormat::ImageTitle,
+              QTextFormat::ImageAltText, QTextFormat::ImageWidth, QTextFormat::ImageHeight})
+            format.clearProperty(property);
+        format.setFontItalic(true);
+        cursor.setPosition(image->position);
+        cursor.setPosition(image->position + 1, QTextCursor::KeepAnchor);
+        cursor.insertText(text, format);
+    }
+}
+
 } // namespace
+
+// A browser whose pages come from its window, never from files or the network: a "topic:"
+// link asks the window for that topic's page.
+class HelpBrowser final : public QTextBrowser
+{
+public:
+    using PageLoader = std::function<QString(unsigned topic)>;
+
+    HelpBrowser(PageLoader loader, QWidget* parent)
+        : QTextBrowser(parent), m_loader(std::move(loader))
+    {
+    }
+
+    // Shows the page of topic; with fresh, the pages before it are forgotten.
+    void Open(unsigned topic, bool fresh)
+    {
+        if (fresh)
+            m_topics.clear();
+        m_topics.push_back(topic);
+        Show(topic);
+    }
+
+    // Alt+Left. The browser's own history is not used: it would show pages through its own
+    // Markdown import, which reads HTML.
+    void backward() override
+    {
+        if (m_topics.size() < 2)
+            return;
+        m_topics.pop_back();
+        Show(m_topics.back());
+    }
+
+    // Nothing a page names is ever loaded. Where this answer is empty, the document loads the
+    // resource itself: it opens "file:" and relative names (in the working folder, with ".bmp",
+    // ".gif" ... tried), waits on a FIFO and reads an endless device. So every kind of resource
+    // gets an answer that is not empty: a blank picture for an image, no text for the rest.
+    QVariant loadResource(int type, const QUrl&) override
+    {
+        if (type == QTextDocument::ImageResource) {
+            QImage blank(1, 1, QImage::Format_ARGB32);
+            blank.fill(Qt::transparent);
+            return blank;
+        }
+        return QByteArray();
+    }
+
+private:
+    void Show(unsigned topic)
+    {
+        // Read into a document of its own, which gets its layout only when it is shown: laid out
+        // while it is read, a page costs many times more, since every piece added lays its
+        // paragraph out again.
+        auto* page = new QTextDocument(this);
+        page->setDefaultFont(font());
+        page->setMarkdown(m_loader(topic), kPageFeatures);
+        ReplaceImagesWithText(*page);
+        SpaceOutTables(*page);
+        // setDocument deletes only a document of the editor's inner control, its first one;
+        // the pages shown before are the browser's own. Deleted later, since a link on the
+        // page before may have led here.
+        QPointer<QTextDocument> before = document();
+        if (before->parent() != this)
+            before = nullptr;
+        setDocument(page);
+        if (before)
+            before->deleteLater();
+        // A screen reader names the text by the page it shows.
+        setAccessibleName(page->firstBlock().text());
+    }
+
+    PageLoader m_loader;
+    std::vector<unsigned> m_topics; // those that led here, the one shown last
+};
 
 std::string BuiltInHelpPages()
 {
@@ -79,7 +171,7 @@ std::string BuiltInHelpPages()
     return pages.open(QIODevice::ReadOnly) ? pages.readAll().toStdString() : std::string();
 }
 
-HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner)
+HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner), m_destroyWatch(*this, [this] { close(); })
 {
     setObjectName(QStringLiteral("helpViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -90,17 +182,11 @@ HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner)
     // Its own, since it may have no owner to take one from.
     setWindowIcon(LoadProgramIcon());
 
-    auto* browser = new HelpBrowser([this](unsigned topic) { return PageFor(topic); }, this);
-    m_browser = browser;
+    m_browser = new HelpBrowser([this](unsigned topic) { return PageFor(topic); }, this);
     m_browser->setObjectName(QStringLiteral("helpText"));
     m_browser->setOpenLinks(false);
     m_browser->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::OnLinkClicked);
-    // A screen reader names the text by the page it shows.
-    connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
-        m_browser->setAccessibleName(PageTitle());
-        SpaceOutTables(*m_browser->document());
-    });
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("helpNote"));
     m_note->setWordWrap(true);
@@ -122,17 +208,18 @@ HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner)
         owner->installEventFilter(this);
 }
 
-void HelpWindow::ShowTopic(const QString& helpFilePath, platform::SmallFileResult helpFile,
+void HelpWindow::ShowTopic(std::string helpFilePath, tovel::platform::SmallFileResult helpFile,
                            std::string builtInPages, unsigned topic)
 {
-    m_helpFilePath = helpFilePath;
+    m_helpFilePath = std::move(helpFilePath);
     m_helpFile = std::move(helpFile);
     m_builtInPages = std::move(builtInPages);
-    m_browser->clearHistory();
-    m_browser->setSource(TopicUrl(topic), QTextDocument::MarkdownResource);
     if (!isVisible())
         PlaceOverOwner();
     show();
+    // Once shown, so that the page is laid out at the window's width: at a new widget's few
+    // pixels a long word alone takes seconds.
+    m_browser->Open(topic, true);
     raise();
     activateWindow();
     m_browser->setFocus(Qt::OtherFocusReason);
@@ -140,16 +227,17 @@ void HelpWindow::ShowTopic(const QString& helpFilePath, platform::SmallFileResul
 
 QString HelpWindow::PageFor(unsigned topic)
 {
-    const HelpPage page = ChooseHelpPage(m_helpFile, ToLocal8(m_helpFilePath), kMaxHelpFileBytes,
-                                         m_builtInPages, topic);
+    const HelpPage page =
+        ChooseHelpPage(m_helpFile, m_helpFilePath, kMaxHelpFileBytes, m_builtInPages, topic);
+    // The path in it is display text only: a name that is not UTF-8 shows replacement marks.
     m_note->setText(FromLocal8(page.note));
     return QString::fromUtf8(page.markdown.data(), static_cast<qsizetype>(page.markdown.size()));
 }
 
 void HelpWindow::OnLinkClicked(const QUrl& link)
 {
-    if (TopicOfLink(ToLocal8(link.toString()))) {
-        m_browser->setSource(link, QTextDocument::MarkdownResource);
+    if (const std::optional<unsigned> topic = TopicOfLink(ToLocal8(link.toString()))) {
+        m_browser->Open(*topic, false);
         return;
     }
     // A help file may point to a web page; anything else (a local file) is not followed.
@@ -237,20 +325,23 @@ HelpViewer::~HelpViewer()
     delete m_window; // QPointer: already gone if it was closed or its owner took it along
 }
 
-bool HelpViewer::ShowTopic(QWidget* owner, const QString& helpFile, unsigned topic)
+bool HelpViewer::ShowTopic(QWidget* owner, const std::string& helpFile, unsigned topic)
 {
     std::string builtInPages = BuiltInHelpPages();
     if (builtInPages.empty())
         return false;
     QWidget* modal = QApplication::activeModalWidget();
     QWidget* window = modal != nullptr ? modal : owner != nullptr ? owner->window() : nullptr;
-    if (m_window && m_window->parentWidget() != window)
+    // A closed window only waits to be deleted: a request that comes before it is (F1 right
+    // after Esc) gets a new one.
+    if (m_window && (m_window->parentWidget() != window || !m_window->isVisible()))
         delete m_window;
     if (!m_window)
         m_window = new HelpWindow(window);
     m_window->ShowTopic(helpFile,
-                        platform::ReadSmallRegularFile(QFile::encodeName(helpFile).toStdString(),
-                                                       kMaxHelpFileBytes),
+                        helpFile.empty()
+                            ? tovel::platform::SmallFileResult{}
+                            : tovel::platform::ReadSmallRegularFile(helpFile, kMaxHelpFileBytes),
                         std::move(builtInPages), topic);
     return true;
 }

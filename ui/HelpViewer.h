@@ -4,6 +4,7 @@
 // one quiet line under the page says which.
 
 #include "Seams.h"
+#include "platform/ForeignDestroyWatch.h"
 #include "platform/SmallRegularFile.h"
 
 #include <QDialog>
@@ -14,9 +15,10 @@
 #include <string>
 
 class QLabel;
-class QTextBrowser;
 
 namespace tovel::ui {
+
+class HelpBrowser;
 
 // A help file larger than this is not shown: help text is short, and a file of any size (a link
 // to an endless device among them) must not exhaust memory.
@@ -28,16 +30,18 @@ std::string BuiltInHelpPages();
 // The viewer's window, titled "tovel Help". It belongs to the window that asked for help: it
 // opens centred over it, and it closes when that window is hidden or closed. Esc, Ctrl+W and
 // Alt+F4 close it, also where no window manager turns a key into a close request; the keyboard
-// then goes back to its owner. Links between pages are followed inside it; Alt+Left goes back.
+// then goes back to its owner, as it does when another program destroys the window. Links
+// between pages are followed inside it; Alt+Left goes back. A page never makes it read a file
+// or the network: its images show their alternative text, and HTML in it shows as written.
 class HelpWindow final : public QDialog
 {
     Q_OBJECT
 public:
     explicit HelpWindow(QWidget* owner);
 
-    // Shows the page of topic, taking pages from helpFile as read from helpFilePath where it
-    // has them and from builtInPages otherwise.
-    void ShowTopic(const QString& helpFilePath, platform::SmallFileResult helpFile,
+    // Shows the page of topic, taking pages from helpFile as read from helpFilePath (the
+    // system's bytes; empty for none) where it has them and from builtInPages otherwise.
+    void ShowTopic(std::string helpFilePath, tovel::platform::SmallFileResult helpFile,
                    std::string builtInPages, unsigned topic);
 
     QString Text() const;      // the page as plain text
@@ -55,11 +59,14 @@ private:
     void SizeToScreen();
     void PlaceOverOwner();
 
-    QTextBrowser* m_browser = nullptr;
+    HelpBrowser* m_browser = nullptr;
     QLabel* m_note = nullptr;
-    QString m_helpFilePath;
-    platform::SmallFileResult m_helpFile;
+    std::string m_helpFilePath;
+    tovel::platform::SmallFileResult m_helpFile;
     std::string m_builtInPages;
+    // A window destroyed by another program is gone for good: closing it lets the next
+    // request open a new one.
+    platform::ForeignDestroyWatch m_destroyWatch;
 };
 
 // Shows help topics in a HelpWindow. A second request from the same window reuses it.
@@ -74,7 +81,7 @@ public:
     // The window is owned by the modal window open at the time (the form, or a message box
     // over it), else by owner. False, so that the user hears that help failed to start, only
     // when the built-in pages cannot be read.
-    bool ShowTopic(QWidget* owner, const QString& helpFile, unsigned topic) override;
+    bool ShowTopic(QWidget* owner, const std::string& helpFile, unsigned topic) override;
 
 private:
     QPointer<HelpWindow> m_window;

@@ -19,11 +19,12 @@ public:
 };
 
 // Starts a help viewer on a help file at a numbered topic; false when it cannot be started.
+// The help file's path is the system's bytes, never decoded; empty when there is none.
 class IHelpViewer
 {
 public:
     virtual ~IHelpViewer() = default;
-    virtual bool ShowTopic(QWidget* owner, const QString& helpFile, unsigned topic) = 0;
+    virtual bool ShowTopic(QWidget* owner, const std::string& helpFile, unsigned topic) = 0;
 };
 
 // Shows one modal message box with the given caption, text and message-box type (buttons and

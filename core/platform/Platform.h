@@ -130,4 +130,10 @@ void DrainTerminationSignalDescriptor();
 // The first termination signal caught, 0 for none.
 int CaughtTerminationSignal();
 
+// The running program's own file, as the system names it (symbolic links followed), byte for
+// byte: never decoded, so a folder whose name is not UTF-8 keeps it. Empty where the system
+// cannot tell (Linux without /proc); the path the program was started by, which anyone can
+// choose, is never used in its place.
+std::string ExecutablePath();
+
 } // namespace tovel::platform

@@ -625,4 +625,21 @@ SmallFileResult ReadSmallRegularFile(const std::string& name, std::size_t maxByt
     return result;
 }
 
+std::string ExecutablePath()
+{
+    // readlink neither ends the text with a NUL nor says that it was cut: a result that fills
+    // the buffer may be longer, so it is read again into a larger one.
+    for (std::size_t size = 256; size <= 64 * 1024; size *= 2) {
+        std::string path(size, '\0');
+        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0)
+            return {};
+        if (static_cast<std::size_t>(length) < path.size()) {
+            path.resize(static_cast<std::size_t>(length));
+            return path;
+        }
+    }
+    return {};
+}
+
 } // namespace tovel::platform

@@ -323,4 +323,21 @@ SmallFileResult ReadSmallRegularFile(const std::string& name, std::size_t maxByt
     return result.status == SmallFileStatus::Read ? result : refused(result.status);
 }
 
+std::string ExecutablePath()
+{
+    // In the ANSI code page, as every other path here is (CreateFileA). A result that fills the
+    // buffer may have been cut, so it is read again into a larger one.
+    for (DWORD size = 256; size <= 64 * 1024; size *= 2) {
+        std::string path(size, '\0');
+        const DWORD length = GetModuleFileNameA(nullptr, path.data(), size);
+        if (length == 0)
+            return {};
+        if (length < size) {
+            path.resize(length);
+            return path;
+        }
+    }
+    return {};
+}
+
 } // namespace tovel::platform

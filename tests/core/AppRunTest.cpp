@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace tovel {
 namespace {
 
@@ -54,7 +56,24 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"C:MAPTOOL.EXE", "MAPTOOL", "C:MAPTOOL.HLP"},
                       PathCase{"C:\\Tools\\Map.Tool.Exe", "Map.Tool", "C:\\Tools\\Map.Tool.HLP"},
                       PathCase{"tovel", "tovel", "tovel.HLP"},
-                      PathCase{"/mixed\\sep/tovel.bin", "tovel", "/mixed\\sep/tovel.HLP"}));
+                      PathCase{"/mixed\\sep/tovel.bin", "tovel", "/mixed\\sep/tovel.HLP"},
+                      // A folder name that is not UTF-8 keeps its bytes.
+                      PathCase{"/opt/bin\xE9/tovel", "tovel", "/opt/bin\xE9/tovel.HLP"},
+                      // No path known: no help file at all, not ".HLP" in the working folder.
+                      PathCase{"", "tovel", ""}));
+
+TEST(ExecutablePath, NamesThisProgramsOwnFile)
+{
+    const std::string path = platform::ExecutablePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), '/');
+    struct stat own = {};
+    struct stat named = {};
+    ASSERT_EQ(::stat("/proc/self/exe", &own), 0);
+    ASSERT_EQ(::stat(path.c_str(), &named), 0) << path;
+    EXPECT_EQ(named.st_dev, own.st_dev);
+    EXPECT_EQ(named.st_ino, own.st_ino);
+}
 
 struct HelpTopicCase
 {

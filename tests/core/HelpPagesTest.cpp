@@ -52,6 +52,7 @@ struct ChoiceCase
     unsigned topic;
     std::string title;
     std::string note;
+    std::string path = kPath; // empty: the program's own path is not known
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* out)
@@ -66,7 +67,7 @@ class HelpPageChoice : public ::testing::TestWithParam<ChoiceCase>
 TEST_P(HelpPageChoice, PageAndNote)
 {
     const ChoiceCase& c = GetParam();
-    const HelpPage page = ChooseHelpPage(c.file, kPath, kLimit, BuiltInPages(), c.topic);
+    const HelpPage page = ChooseHelpPage(c.file, c.path, kLimit, BuiltInPages(), c.topic);
     EXPECT_EQ(TitleOf(page.markdown), c.title);
     EXPECT_EQ(page.note, c.note);
 }
@@ -99,7 +100,14 @@ INSTANTIATE_TEST_SUITE_P(HelpFile, HelpPageChoice, ::testing::Values(
                "The help file /opt/x/tovel.HLP is not used: it is larger than 1024 bytes. These are the built-in pages."},
     ChoiceCase{"unreadable", {SmallFileStatus::Unreadable, {}, "Permission denied"}, 0x20066,
                "# Making a map template",
-               "The help file /opt/x/tovel.HLP cannot be read (Permission denied). These are the built-in pages."}));
+               "The help file /opt/x/tovel.HLP cannot be read (Permission denied). These are the built-in pages."},
+    ChoiceCase{"its page, too costly to lay out",
+               {SmallFileStatus::Read, "<!-- topic 0x20066 -->\n# Costly\n" + std::string(5000, '*'), {}},
+               0x20066, "# Making a map template",
+               "The help file /opt/x/tovel.HLP has a page for topic 0x20066 that would take too long to lay out; this is the built-in page."},
+    ChoiceCase{"no path: nothing read is used", {SmallFileStatus::Read, kFileWithFormPage, {}},
+               0x20066, "# Making a map template",
+               "No help file: the program's own path is not known. These are the built-in pages.", ""}));
 // clang-format on
 
 TEST(HelpPageFormat, TopicLinesAndFieldsLine)
@@ -112,6 +120,28 @@ TEST(HelpPageFormat, TopicLinesAndFieldsLine)
     EXPECT_EQ(FindHelpPage(text, 0x3F112),
               "range\r\n<!-- topic 3F114 -->\nwithout 0x: not a topic line\n" + FieldTable());
     EXPECT_EQ(FindHelpPage(text, 0x3F110), std::nullopt);
+}
+
+// A file saved by an editor that starts it with a byte-order mark.
+TEST(HelpPageFormat, ByteOrderMarkBeforeTheFirstTopicLine)
+{
+    const std::string text =
+        "\xEF\xBB\xBF<!-- topic 0x20066 -->\nform\n<!-- topic 0x3F112 -->\nrange\n";
+    EXPECT_EQ(FindHelpPage(text, 0x20066), "form\n");
+    EXPECT_EQ(FindHelpPage(text, 0x3F112), "range\n");
+    EXPECT_EQ(FindHelpPage("\xEF\xBB\xBF# No topic lines\n", 0x3F112), "# No topic lines\n");
+}
+
+// A page stops growing past the length it may have, however many fields lines it holds.
+TEST(HelpPageFormat, ExpansionStopsPastTheLimit)
+{
+    std::string text = "<!-- topic 0x20066 -->\n";
+    for (int i = 0; i < 65536; ++i)
+        text += "<!-- fields -->\n";
+    const std::optional<std::string> page = FindHelpPage(text, 0x20066, 4096);
+    ASSERT_TRUE(page);
+    EXPECT_GT(page->size(), 4096u);
+    EXPECT_LE(page->size(), 4096u + FieldTable().size());
 }
 
 TEST(HelpPageFormat, Links)
@@ -153,6 +183,91 @@ TEST(BuiltInHelpPages, EveryLinkLeadsToAPage)
     }
     EXPECT_GE(links, 5);
 }
+
+// The built-in pages leave most of the budget to a help file's pages.
+TEST(BuiltInHelpPages, UseAQuarterOfThePageBudgetAtMost)
+{
+    for (const unsigned topic : {0x20066u, 0x3F110u, 0x3F112u, 0x3F114u, 0x3F107u}) {
+        const std::optional<std::string> page = FindHelpPage(BuiltInPages(), topic);
+        ASSERT_TRUE(page) << TopicName(topic);
+        const PageCost cost = EstimatePageCost(*page);
+        EXPECT_LE(cost.bytes, kPageBudget.bytes / 4) << TopicName(topic);
+        EXPECT_LE(cost.longestWord, kPageBudget.longestWord / 4) << TopicName(topic);
+        EXPECT_LE(cost.pieceWork, kPageBudget.pieceWork / 4) << TopicName(topic);
+        EXPECT_LE(cost.structureWork, kPageBudget.structureWork / 4) << TopicName(topic);
+        EXPECT_LE(cost.tableCells, kPageBudget.tableCells / 4) << TopicName(topic);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The page budget: what the estimate counts, each next to its limit.
+
+std::string Repeated(const std::string& piece, std::size_t times)
+{
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// A table with a head of columns + 1 bars and rows lines below it.
+std::string Table(std::size_t columns, std::size_t rows, const std::string& row)
+{
+    return Repeated("| a ", columns) + "|\n" + Repeated("|---", columns) + "|\n" +
+           Repeated(row, rows);
+}
+
+struct BudgetCase
+{
+    const char* name;
+    std::string page;
+    bool fits;
+};
+
+void PrintTo(const BudgetCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PageBudget : public ::testing::TestWithParam<BudgetCase>
+{
+};
+
+TEST_P(PageBudget, LetsThroughOnlyPagesThatLayOutAtOnce)
+{
+    EXPECT_EQ(FitsPageBudget(EstimatePageCost(GetParam().page)), GetParam().fits);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Pages, PageBudget, ::testing::Values(
+    BudgetCase{"the form's built-in page", *FindHelpPage(BuiltInPages(), 0x20066), true},
+    // Length: 64 KiB.
+    BudgetCase{"paragraphs up to the length", Repeated("word word word\n\n", 4096), true},
+    BudgetCase{"one byte longer", Repeated("word word word\n\n", 4096) + "x", false},
+    // A word too long for a line: 4 KiB at most.
+    BudgetCase{"the longest word", std::string(4096, 'a'), true},
+    BudgetCase{"a byte longer", std::string(4097, 'a'), false},
+    BudgetCase{"the same with a space in it", std::string(2000, 'a') + " " + std::string(2097, 'a'), true},
+    // Pieces times length, paragraph by paragraph.
+    BudgetCase{"emphases in one paragraph", Repeated("*a* ", 1000), false},
+    BudgetCase{"the same, a paragraph each", Repeated("*a*\n\n", 1000), true},
+    BudgetCase{"lines of one paragraph", Repeated("word word\n", 700), false},
+    BudgetCase{"CR line ends, a piece each", Repeated("a\r", 2000), false},
+    BudgetCase{"NULs, a piece each", Repeated(std::string("a\0", 2), 2000), false},
+    BudgetCase{"blanks made of spaces, tabs and CRs end a paragraph", Repeated("*a*\n \t\r\n", 1000), true},
+    // Table rows and list items times the length.
+    BudgetCase{"a loose list", Repeated("- x\n\n", 2000), false},
+    BudgetCase{"a shorter one", Repeated("- x\n\n", 500), true},
+    BudgetCase{"list items in quotes", Repeated("> 1. x\n\n", 2000), false},
+    BudgetCase{"lists nested on one line", Repeated("- ", 2000) + "x", false},
+    BudgetCase{"dashes and numbers that start no list",
+               Repeated("-x\n\n", 1000) + Repeated("2024 was\n\n", 600), true},
+    // Table cells: as many as the widest line has columns, on every line.
+    BudgetCase{"four lines of a hundred columns", Table(100, 2, Repeated("|", 101) + "\n"), true},
+    BudgetCase{"six lines of a hundred columns", Table(100, 4, Repeated("|", 101) + "\n"), false},
+    BudgetCase{"rows without a bar have cells too", Table(100, 4, "x\n"), false},
+    BudgetCase{"a thousand field tables", Repeated(FieldTable(), 1000), false}));
+// clang-format on
 
 // ---------------------------------------------------------------------------------------
 // Reading the help file

@@ -3,9 +3,14 @@
 # (opening it must not wait for a writer), a link to an endless device (it must not be read), or
 # a real file. Without a window manager Esc, Ctrl+W and Alt+F4 close the help and the keyboard
 # returns to the form; the help goes when the form goes, even while the program still runs,
-# and F1 in the message box after the form opens nothing. Last, a screen reader's view over
-# AT-SPI (help.py): the form's page names every field with what it takes, and F1 in a range
-# message opens that message's page.
+# and F1 in the message box after the form opens nothing. A page whose images name a FIFO, an
+# endless device, a file of the user's and a file in the working folder, with HTML in it, shows
+# whole, and strace sees none of those names looked at. F1 opens the help again after another
+# program destroyed its window. A copy of the program in a folder whose name is not UTF-8 shows
+# the help file beside it, not one in the working folder. SIGTERM that comes as the help file is
+# read ends the run once the page is shown. Last, a screen reader's view over AT-SPI (help.py):
+# the form's page names every field with what it takes, and F1 in a range message opens that
+# message's page.
 source "$(dirname "$0")/../support/x-session.sh"
 source "$(dirname "$0")/../support/at-spi-session.sh"
 program=$1
@@ -91,6 +96,126 @@ keys Return
 status=$(wait_exit) || fail "no exit"
 [ "$status" = 2 ] || fail "exit status $status, expected 2"
 echo "PASS: the help closed with the form, and F1 after it opened nothing"
+
+# The help page as text, from outside: all of it selected and copied with the keyboard.
+clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+clipboard_has() { clipboard | grep -qF -- "$1"; }
+copy_help_page() {
+    xclip -selection clipboard </dev/null # nothing of an earlier run
+    keys ctrl+a ctrl+c
+    wait_until 5 clipboard_has "$1" || fail "the help page does not show \"$1\": $(clipboard)"
+}
+
+# Opens the help with F1 in the form; prints the help window.
+open_help() {
+    local form
+    form=$(wait_window tovel) || fail "$1: the form did not appear"
+    wait_until 5 has_focus "$form" || fail "$1: the form did not get the keyboard"
+    keys F1
+    wait_window "tovel Help" || fail "$1: no help window"
+}
+
+# Closes the help with Esc and the form with another; the run ends with status 1.
+close_help_and_form() {
+    local status
+    keys Escape
+    wait_until 5 no_help_window || fail "$1: Esc did not close the help"
+    keys Escape
+    status=$(wait_exit) || fail "$1: the form did not take Esc"
+    [ "$status" = 1 ] || fail "$1: exit status $status, expected 1"
+}
+
+# Images are never loaded, whatever they name, and HTML shows as written, the rest of the page
+# with it. The program runs in the folder that holds the files, for the relative name.
+hostile="$WORK/hostile"
+mkdir "$hostile"
+mkfifo "$hostile/fifo"
+# A run that opened the FIFO, the fault this looks for, would wait in that open for ever, deaf
+# to SIGTERM and past the script's end: should the case fail, it is killed.
+hostile_run=""
+kill_hostile_run() { [ -z "$hostile_run" ] || kill -KILL "$hostile_run" 2>/dev/null || true; }
+SESSION_CLEANUP=kill_hostile_run
+echo "not a picture" >"$hostile/secret.txt"
+echo "not a picture" >"$hostile/rel.txt"
+cat >"$help_file" <<EOF
+<!-- topic 0x20066 -->
+# A hostile page
+
+![fifo picture](file://$hostile/fifo) ![fifo by path]($hostile/fifo) ![zeros](file:///dev/zero)
+![secret picture](file://$hostile/secret.txt) ![relative picture](rel.txt)
+
+| one<br>two | x |
+|---|---|
+| <img src="$hostile/secret.txt"> | y |
+
+The end of the page.
+EOF
+start_program env -C "$hostile" strace -f -qq -e trace=%file -o "$WORK/trace" "$WORK/bin/tovel"
+hostile_run=$(xdotool getwindowpid "$(wait_window tovel)") || fail "a hostile page: no form"
+open_help "a hostile page" >/dev/null
+copy_help_page "The end of the page."
+for shown in "fifo picture" "fifo by path" zeros "secret picture" "relative picture" \
+    "one<br>two" '<img src='; do
+    clipboard_has "$shown" || fail "the hostile page does not show \"$shown\""
+done
+close_help_and_form "a hostile page"
+hostile_run=""
+grep -q 'tovel.HLP' "$WORK/trace" || fail "strace saw no file calls: $(head -n 5 "$WORK/trace")"
+looked=$(grep -E "$hostile/|\"rel\.txt|/dev/zero|@2x" "$WORK/trace" || true)
+[ -z "$looked" ] || fail "the help page made the program look at files it names: $looked"
+rm "$help_file"
+echo "PASS: a page with images of a FIFO, a device and files, and HTML, shows whole; none looked at"
+
+# Another program destroys the help window: F1 opens a new one.
+printf '<!-- topic 0x20066 -->\n# How to fill in the form\n' >"$help_file"
+start_program "$WORK/bin/tovel"
+help=$(open_help "destroyed help")
+form=$(wait_window tovel)
+xdotool windowclose "$help"
+wait_until 5 window_gone "$help" || fail "the help window was not destroyed"
+wait_until 5 has_focus "$form" || fail "the keyboard did not return to the form"
+keys F1
+wait_window "tovel Help" >/dev/null || fail "F1 opened no help after the help window was destroyed"
+copy_help_page "How to fill in the form"
+close_help_and_form "destroyed help"
+rm "$help_file"
+echo "PASS: F1 opened the help again after another program destroyed its window"
+
+# The executable's path is bytes: in a folder named with byte 0xE9, which is not UTF-8, the help
+# file beside the program is shown, never one in the working folder.
+odd="$WORK/bin"$'\xe9'
+mkdir "$odd" "$WORK/cwd"
+cp "$program" "$odd/tovel"
+printf '<!-- topic 0x20066 -->\n# Beside the program\n' >"$odd/tovel.HLP"
+printf '# From the working folder\n' | tee "$WORK/cwd/.HLP" >"$WORK/cwd/tovel.HLP"
+start_program env -C "$WORK/cwd" "$odd/tovel"
+open_help "a folder name that is not UTF-8" >/dev/null
+copy_help_page "Beside the program"
+! clipboard_has "working folder" || fail "the help came from the working folder"
+close_help_and_form "a folder name that is not UTF-8"
+echo "PASS: in a folder whose name is not UTF-8 the help file beside the program was shown"
+
+# SIGTERM that comes as the help file is read (the run held there by strace) ends the run once
+# the page, a costly one within the budget, has been shown.
+{
+    printf '<!-- topic 0x20066 -->\n# Costly\n\n'
+    for ((i = 0; i < 700; i++)); do printf '*a* '; done
+    echo
+} >"$help_file"
+start_program strace -f -qq -o "$WORK/held" -P "$help_file" -e trace=openat \
+    -e inject=openat:signal=SIGSTOP:when=1 "$WORK/bin/tovel"
+form=$(wait_window tovel) || fail "SIGTERM while rendering: the form did not appear"
+wait_until 5 has_focus "$form" || fail "SIGTERM while rendering: the form did not get the keyboard"
+keys F1
+wait_until 10 grep -qs -- '--- stopped by SIGSTOP ---' "$WORK/held" ||
+    fail "SIGTERM while rendering: the run did not stop at the help file"
+held=$(awk '/--- stopped by SIGSTOP ---/ { print $1; exit }' "$WORK/held")
+kill -TERM "$held"
+kill -CONT "$held"
+status=$(wait_exit) || fail "SIGTERM while rendering: the program did not end"
+[ "$status" = 143 ] || fail "SIGTERM while rendering: exit status $status, expected 143"
+rm "$help_file"
+echo "PASS: SIGTERM as the help file was read ended the run (status 143)"
 
 # A screen reader's view, with a session bus and the accessibility bus of the run's own.
 start_named_bus

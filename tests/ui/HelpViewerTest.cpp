@@ -1,19 +1,26 @@
 // The help viewer: the page each topic opens on, the help file beside the program (used,
-// missing, refused), links between the pages, what assistive technology reads, and the window:
-// over its owner, reused, closed by its keys and with its owner.
+// missing, refused, none at all), hostile pages in it (images of FIFOs, devices and other files,
+// HTML, pages too costly to lay out), links between the pages, what assistive technology reads,
+// and the window: over its owner, reused, closed by its keys and with its owner.
 
 #include "HelpViewer.h"
 
 #include <QAccessible>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
 
+#include <QTextDocument>
+
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using tovel::ui::HelpViewer;
 using tovel::ui::HelpWindow;
@@ -32,6 +39,12 @@ QTextBrowser* BrowserOf(const HelpWindow& help)
     return help.findChild<QTextBrowser*>(QStringLiteral("helpText"));
 }
 
+// A path as the viewer takes it: the system's bytes.
+std::string Bytes(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
 // An owner window on screen with a viewer's help window open over it.
 struct HelpOverOwner
 {
@@ -42,7 +55,7 @@ struct HelpOverOwner
     bool Open(const QString& helpFile, unsigned topic)
     {
         owner.show();
-        if (!viewer.ShowTopic(&owner, helpFile, topic))
+        if (!viewer.ShowTopic(&owner, Bytes(helpFile), topic))
             return false;
         help = HelpOf(owner);
         return !help.isNull();
@@ -54,6 +67,50 @@ struct HelpOverOwner
         help->activateWindow();
         return QTest::qWaitForWindowActive(help);
     }
+};
+
+// Notes every file opened in a folder (inotify), from the moment it is made. A file that the
+// program must not touch is checked this way from inside, whatever opened it.
+class OpenWatch final
+{
+public:
+    explicit OpenWatch(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0 &&
+            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~OpenWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    bool Watching() const { return m_fd >= 0; }
+
+    // The names opened so far.
+    QStringList Opened() const
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length = 0;
+        while ((length = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                names << (event->len > 0 ? QFile::decodeName(event->name)
+                                         : QStringLiteral("(the folder)"));
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_fd;
 };
 
 // Lets a closed window's deferred deletion happen.
@@ -73,12 +130,16 @@ private slots:
     void pageOfTopic();
     void helpFile_data();
     void helpFile();
+    void hostilePages_data();
+    void hostilePages();
+    void everyResourceAnswered();
     void linksAndBack();
     void readByAssistiveTechnology();
     void windowOverOwnerAndReused();
     void windowBelongsToOpenModal();
     void closeKeys_data();
     void closeKeys();
+    void reopenedRightAfterClosing();
     void closesWithOwner_data();
     void closesWithOwner();
 
@@ -86,6 +147,7 @@ private:
     QString MissingHelpFile() const { return m_dir.filePath(QStringLiteral("none.HLP")); }
 
     QTemporaryDir m_dir;
+    int m_folders = 0; // one folder for each case that watches its files
 };
 
 void HelpViewerTest::pageOfTopic_data()
@@ -142,6 +204,11 @@ void HelpViewerTest::helpFile_data()
                                << "Making a map template"
                                << "The help file %1 is not used: it is larger than 1048576 "
                                   "bytes. These are the built-in pages.";
+    // The program's own path is not known: nothing is looked for, in the working folder least.
+    QTest::newRow("no path") << "none"
+                             << "Making a map template"
+                             << "No help file: the program's own path is not known. These are "
+                                "the built-in pages.";
 }
 
 void HelpViewerTest::helpFile()
@@ -164,10 +231,135 @@ void HelpViewerTest::helpFile()
     file.close();
 
     HelpOverOwner h;
-    QVERIFY(h.Open(path, kFormTopic));
+    QVERIFY(h.Open(kind == QLatin1String("none") ? QString() : path, kFormTopic));
     const QPointer<HelpWindow>& help = h.help;
     QCOMPARE(help->PageTitle(), title);
-    QCOMPARE(help->Note(), note.arg(path));
+    QCOMPARE(help->Note(), note.contains(QLatin1String("%1")) ? note.arg(path) : note);
+}
+
+void HelpViewerTest::hostilePages_data()
+{
+    QTest::addColumn<QByteArray>("page");  // the form's page in the help file; %1: the folder
+    QTest::addColumn<QString>("shows");    // a text in the page shown
+    QTest::addColumn<bool>("fromTheFile"); // the file's page, "Hostile"; else the built-in
+                                           // page, with a note that says why
+
+    const QByteArray form = "<!-- topic 0x20066 -->\n# Hostile\n\n";
+    // Each image would open a file if it were loaded: a FIFO (waiting for ever for a writer),
+    // an endless device, a file of the user's, a name in the working folder (tried with ".bmp",
+    // ".gif" ... added). Each shows its alternative text instead.
+    QTest::newRow("image of a FIFO, by URL") << form + "![fifo picture](file://%1/fifo) after\n"
+                                             << "fifo picture after" << true;
+    QTest::newRow("image of a FIFO, by path") << form + "![fifo by path](%1/fifo)\n"
+                                              << "fifo by path" << true;
+    QTest::newRow("image of an endless device") << form + "![zeros](file:///dev/zero)\n"
+                                                << "zeros" << true;
+    QTest::newRow("image of a local file") << form + "![secret](file://%1/secret.txt)\n"
+                                           << "secret" << true;
+    QTest::newRow("image by a relative name") << form + "![relative](rel.txt)\n"
+                                              << "relative" << true;
+    // Qt 6.4 leaves out an image without a text; later versions keep it, shown as "(image)".
+    QTest::newRow("image without a text") << form + "before ![](rel.txt) after\n"
+                                          << "after" << true;
+    QTest::newRow("image in a table cell")
+        << form + "| head |\n|---|\n| ![cell picture](file://%1/fifo) |\n"
+        << "cell picture" << true;
+    QTest::newRow("image in a link") << form + "[![to the range page](rel.txt)](topic:0x3F112)\n"
+                                     << "to the range page" << true;
+    // HTML shows as written, and the rest of the page stays.
+    QTest::newRow("HTML in a table")
+        << form + "| one<br>two | x |\n|---|---|\n| three | y |\n\nAfter the table.\n"
+        << "After the table." << true;
+    QTest::newRow("a style sheet in HTML")
+        << form + "<link rel=\"stylesheet\" href=\"file://%1/fifo\">\n\nText after.\n"
+        << "Text after." << true;
+    QTest::newRow("an image in HTML") << form + "<img src=\"file://%1/secret.txt\"> and text\n"
+                                      << "<img src=" << true;
+    // Pages that would take minutes to lay out: refused before they reach the toolkit.
+    QTest::newRow("a thousand field tables")
+        << form + QByteArray("<!-- fields -->\n").repeated(1000) << "whole number from 1 to 250"
+        << false;
+    QTest::newRow("one line of nearly a mebibyte")
+        << form + QByteArray("word ").repeated(200000) + "\n"
+        << "whole number from 1 to 250" << false;
+    QTest::newRow("thousands of emphases in one paragraph")
+        << form + QByteArray("*a* ").repeated(5000) + "\n"
+        << "whole number from 1 to 250" << false;
+}
+
+void HelpViewerTest::hostilePages()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, shows);
+    QFETCH(bool, fromTheFile);
+    QVERIFY(m_dir.isValid());
+    const QString watched = m_dir.filePath(QStringLiteral("watched-%1").arg(++m_folders));
+    const QString helpFile = m_dir.filePath(QStringLiteral("hostile.HLP"));
+    QVERIFY(QDir().mkpath(watched));
+    QVERIFY(QDir::setCurrent(watched));
+    const auto backHome = qScopeGuard([] { QDir::setCurrent(QDir::tempPath()); });
+    QCOMPARE(::mkfifo(QFile::encodeName(watched + QStringLiteral("/fifo")).constData(), 0600), 0);
+    for (const QString& name : {QStringLiteral("secret.txt"), QStringLiteral("rel.txt"),
+                                QStringLiteral("rel.txt.bmp"), QStringLiteral("rel.txt.gif")}) {
+        QFile file(watched + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("GIF89a not a picture");
+    }
+    QFile file(helpFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(page.replace("%1", QFile::encodeName(watched)));
+    file.close();
+    const OpenWatch watch(watched);
+    QVERIFY(watch.Watching());
+
+    HelpOverOwner h;
+    QVERIFY(h.Open(helpFile, kFormTopic));
+    const QPointer<HelpWindow>& help = h.help;
+    // Laid out and drawn, as on screen.
+    help->grab();
+    QCOMPARE(watch.Opened(), QStringList());
+    QCOMPARE(help->PageTitle(),
+             fromTheFile ? QStringLiteral("Hostile") : QStringLiteral("Making a map template"));
+    QVERIFY2(help->Text().contains(shows), qPrintable(help->Text().left(2000)));
+    QCOMPARE(help->Note(),
+             fromTheFile ? QStringLiteral("Help from %1.").arg(helpFile)
+                         : QStringLiteral("The help file %1 has a page for topic 0x20066 that "
+                                          "would take too long to lay out; this is the built-in "
+                                          "page.")
+                               .arg(helpFile));
+}
+
+void HelpViewerTest::everyResourceAnswered()
+{
+    // What a page names is never loaded by the document itself, which would open it by name:
+    // a FIFO would hold this test for ever, a relative name would be read from the working folder.
+    QVERIFY(m_dir.isValid());
+    const QString watched = m_dir.filePath(QStringLiteral("resources"));
+    QVERIFY(QDir().mkpath(watched));
+    QVERIFY(QDir::setCurrent(watched));
+    const auto backHome = qScopeGuard([] { QDir::setCurrent(QDir::tempPath()); });
+    const QString fifo = watched + QStringLiteral("/fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile relative(watched + QStringLiteral("/page.md"));
+    QVERIFY(relative.open(QIODevice::WriteOnly));
+    relative.write("# Not to be read\n");
+    relative.close();
+    const OpenWatch watch(watched);
+    QVERIFY(watch.Watching());
+
+    HelpOverOwner h;
+    QVERIFY(h.Open(MissingHelpFile(), kFormTopic));
+    QTextDocument* document = BrowserOf(*h.help)->document();
+    for (const int type : {QTextDocument::HtmlResource, QTextDocument::ImageResource,
+                           QTextDocument::StyleSheetResource, QTextDocument::MarkdownResource,
+                           QTextDocument::UserResource}) {
+        for (const QUrl& name : {QUrl::fromLocalFile(fifo), QUrl(QStringLiteral("page.md"))}) {
+            const QVariant answer = document->resource(type, name);
+            QVERIFY2(answer.isValid() && !answer.isNull(),
+                     qPrintable(QStringLiteral("type %1, %2").arg(type).arg(name.toString())));
+        }
+    }
+    QCOMPARE(watch.Opened(), QStringList());
 }
 
 void HelpViewerTest::linksAndBack()
@@ -186,6 +378,10 @@ void HelpViewerTest::linksAndBack()
     QCOMPARE(browser->accessibleName(), QStringLiteral("Not a whole number"));
     QTest::keyClick(browser, Qt::Key_Left, Qt::AltModifier);
     QCOMPARE(help->PageTitle(), QStringLiteral("Making a map template"));
+    // The pages shown before are let go: one document is left, the page on screen.
+    QTRY_COMPARE(
+        browser->findChildren<QTextDocument*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    QCOMPARE(browser->document()->parent(), browser);
 }
 
 void HelpViewerTest::readByAssistiveTechnology()
@@ -232,7 +428,8 @@ void HelpViewerTest::windowOverOwnerAndReused()
     QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
              "the help is not centred over its owner");
 
-    QVERIFY(h.viewer.ShowTopic(&h.owner, m_dir.filePath(QStringLiteral("other.HLP")), 0x3F110));
+    QVERIFY(
+        h.viewer.ShowTopic(&h.owner, Bytes(m_dir.filePath(QStringLiteral("other.HLP"))), 0x3F110));
     QCOMPARE(HelpOf(h.owner), help.data());
     QCOMPARE(help->PageTitle(), QStringLiteral("Not a whole number"));
     QVERIFY(help->Note().contains(QLatin1String("other.HLP")));
@@ -249,7 +446,7 @@ void HelpViewerTest::windowBelongsToOpenModal()
     box.show();
     QCOMPARE(QApplication::activeModalWidget(), &box);
     HelpViewer viewer;
-    QVERIFY(viewer.ShowTopic(&form, MissingHelpFile(), kFormTopic));
+    QVERIFY(viewer.ShowTopic(&form, Bytes(MissingHelpFile()), kFormTopic));
     QPointer<HelpWindow> help = HelpOf(box);
     QVERIFY(help);
     QCOMPARE(help->parentWidget(), &box);
@@ -281,6 +478,21 @@ void HelpViewerTest::closeKeys()
     SettleDeletes();
     QVERIFY(!help);
     QVERIFY(h.owner.isVisible());
+}
+
+void HelpViewerTest::reopenedRightAfterClosing()
+{
+    // F1 right after Esc, before the closed window has been deleted, opens help that stays.
+    HelpOverOwner h;
+    QVERIFY(h.Open(MissingHelpFile(), kFormTopic));
+    const QPointer<HelpWindow> closed = h.help;
+    QVERIFY(closed->close());
+    QVERIFY(h.viewer.ShowTopic(&h.owner, Bytes(MissingHelpFile()), 0x3F110));
+    SettleDeletes();
+    QVERIFY(!closed);
+    const HelpWindow* help = HelpOf(h.owner);
+    QVERIFY(help != nullptr && help->isVisible());
+    QCOMPARE(help->PageTitle(), QStringLiteral("Not a whole number"));
 }
 
 void HelpViewerTest::closesWithOwner_data()

@@ -24,7 +24,7 @@ namespace {
 
 constexpr unsigned kExclamationOk = kMbOk | kMbIconExclamation;
 const std::string kExecutable = "/opt/x/MAPTOOL";
-const QString kHelpFile = QStringLiteral("/opt/x/MAPTOOL.HLP");
+const std::string kHelpFile = "/opt/x/MAPTOOL.HLP";
 
 // Shows nothing; remembers each box with what the application held while it was open, and can
 // act once from inside the first box, as a user pressing F1 there would.
@@ -67,11 +67,11 @@ public:
     struct Request
     {
         QPointer<QWidget> owner;
-        QString helpFile;
+        std::string helpFile;
         unsigned topic = 0;
     };
 
-    bool ShowTopic(QWidget* owner, const QString& helpFile, unsigned topic) override
+    bool ShowTopic(QWidget* owner, const std::string& helpFile, unsigned topic) override
     {
         requests.push_back({owner, helpFile, topic});
         return starts;

@@ -54,7 +54,7 @@ private:
 class NoHelpViewer final : public ui::IHelpViewer
 {
 public:
-    bool ShowTopic(QWidget*, const QString&, unsigned) override { return false; }
+    bool ShowTopic(QWidget*, const std::string&, unsigned) override { return false; }
 };
 
 void Replace(QLineEdit* field, const QString& text)
