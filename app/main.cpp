@@ -1,5 +1,6 @@
 // Entry point: one pass from the form to the file, then the process ends.
 
+#include "AppRun.h"
 #include "HelpViewer.h"
 #include "MapApp.h"
 #include "QtFileChooser.h"
@@ -32,7 +33,11 @@ int main(int argc, char* argv[])
     // not even its own options (-platform, -style, ...) take effect.
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    tovel::ui::platform::StartFailureExit startFailureExit(qtArgv[0]);
+    // The executable's path as the system's bytes: Qt's applicationFilePath() decodes it, and
+    // gives nothing for a folder whose name is not UTF-8.
+    const std::string executablePath = tovel::platform::ExecutablePath();
+    tovel::ui::platform::StartFailureExit startFailureExit(
+        tovel::ProgramNameFromPath(executablePath));
     QApplication application(qtArgc, qtArgv);
     startFailureExit.Release();
     // A signal ends the form as Cancel does, so the run still returns here and cleans up.
@@ -45,8 +50,6 @@ int main(int argc, char* argv[])
     tovel::ui::QtMessageBoxPresenter boxes;
     tovel::ui::HelpViewer helpViewer;
     tovel::ui::QtFileChooser chooser;
-    // The executable's path as the system's bytes: Qt's applicationFilePath() decodes it, and
-    // gives nothing for a folder whose name is not UTF-8.
-    tovel::CMapApp app(tovel::platform::ExecutablePath(), {boxes, helpViewer, chooser});
+    tovel::CMapApp app(executablePath, {boxes, helpViewer, chooser});
     return app.InitInstance();
 }

@@ -1,7 +1,5 @@
 #include "SessionEnvironment.h"
 
-#include "AppRun.h"
-
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -327,20 +325,10 @@ QString NoDisplayReason()
     return reason;
 }
 
-StartFailureExit::StartFailureExit(const char* argv0)
+StartFailureExit::StartFailureExit(const std::string& programName)
 {
     auto state = std::make_unique<GuardState>();
-    // The executable's own file name, found as QCoreApplication::applicationFilePath() finds
-    // it (the link /proc/self/exe, followed), so that the line names the program as its
-    // message boxes do; the path it was started by only where that link cannot be read.
-    QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    if (path.isEmpty() && argv0 != nullptr)
-        path = QFile::decodeName(argv0);
-    if (!path.isEmpty()) {
-        const std::string name = ProgramNameFromPath(QFile::encodeName(path).toStdString());
-        if (!name.empty())
-            state->program = QByteArray::fromStdString(name);
-    }
+    state->program = QByteArray::fromStdString(programName);
     if (const QByteArray factor = UnusableScaleFactor(); !factor.isEmpty()) {
         ExitWithLines(state->program + ": cannot start: " + factor +
                       ": a scale factor must be a number from " +

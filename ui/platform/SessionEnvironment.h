@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace tovel::ui::platform {
 
 // Where no session bus can be found by any means, points the bus address at one that cannot
@@ -58,7 +60,7 @@ bool SessionAsksForUntranslatedTexts();
 // refuses the connection) that is one line, "<program>: no display: <reason>"; otherwise (a
 // broken platform plugin, a missing library) the line "<program>: cannot start: <displays>"
 // followed by Qt's own messages, which name the missing piece. <program> is the executable's
-// file name, as the message boxes' caption gives it. Messages Qt writes meanwhile, from any
+// name, as the message boxes' caption gives it. Messages Qt writes meanwhile, from any
 // thread, are held back, and written as usual once Release() says the application object
 // exists.
 //
@@ -77,7 +79,7 @@ public:
     static constexpr double kMinScaleFactor = 0.1;
     static constexpr double kMaxScaleFactor = 10;
 
-    explicit StartFailureExit(const char* argv0);
+    explicit StartFailureExit(const std::string& programName);
     ~StartFailureExit();
     StartFailureExit(const StartFailureExit&) = delete;
     StartFailureExit& operator=(const StartFailureExit&) = delete;
