@@ -1,7 +1,7 @@
 # Debian packages, by what needs them. Sourced by run.sh and test.sh.
 # shellcheck disable=SC2034
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
-                qt6-qpa-plugins fonts-dejavu-core libxcb1-dev)
+                qt6-qpa-plugins fonts-dejavu-core libxcb1-dev libxcb-randr0-dev)
 # Qt's own translations, which the package recommends: the chooser in the user's language.
 RUN_PACKAGES=(qt6-translations-l10n)
 # dbus-x11 lets libdbus autolaunch a session bus where none runs: the leftovers test shows none

@@ -62,7 +62,6 @@ private:
     void TakeChosenPath(const QString& path);
     void OnHelpKey();
     void EndDialog(int result) { done(result); }
-    void PlaceCentred();
     void MoveFocusInGroup(QWidget* from, int step);
 
     // IExchangeFields
