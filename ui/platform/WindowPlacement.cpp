@@ -360,6 +360,12 @@ void PlaceBeforeFirstShow(QWidget& window, PlacementRule rule)
     if (screen == nullptr)
         return;
     window.winId();
+    // A window manager that honours resize steps (KWin) counts them from the base size. At a
+    // fractional scale Qt asks for steps of more than a pixel from a base below zero (2 from -2
+    // at 1.5), which cuts an odd size by a pixel, and it hands a widget's base size to the
+    // native window only if set once that exists. A window of fixed size counts from its own.
+    if (window.minimumSize() == window.maximumSize() && window.windowHandle() != nullptr)
+        window.windowHandle()->setBaseSize(window.size());
 #ifdef TOVEL_HAVE_XCB
     if (xcb_connection_t* connection = QtX11Connection()) {
         PlaceOnX11(connection, window, *screen, rule);
