@@ -10,6 +10,9 @@ TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip x11-utils 
                 dbus-x11 lintian appstream desktop-file-utils dpkg-dev devscripts file man-db)
 # The desktop columns: a window manager, and the GTK platform theme a GNOME desktop gives Qt.
 TEST_PACKAGES+=(openbox qt6-gtk-platformtheme)
+# The kwin desktop column: KDE's window manager on X11 with its Breeze frame (a session bus for it
+# comes with the dbus package below).
+TEST_PACKAGES+=(kwin-x11 kwin-style-breeze)
 # The form read over AT-SPI: a session bus, the accessibility bus and registry, and a client.
 TEST_PACKAGES+=(dbus at-spi2-core python3-pyatspi)
 # The Wayland smoke run: a headless compositor and Qt's Wayland platform plugin.
