@@ -202,10 +202,11 @@ std::optional<QMargins> AskForFrame(xcb_connection_t* connection, xcb_window_t r
     return wait.Frame();
 }
 
-// The monitor whose top-left corner is topLeft, where Qt keeps a screen's corner in device
-// pixels (its size it keeps in logical ones, rounded); the whole root window where the server
-// lists no monitors.
-QRect MonitorAt(xcb_connection_t* connection, xcb_window_t root, QPoint topLeft)
+// The screen's monitor in device pixels: Qt keeps a screen's top-left corner in device pixels
+// and its size in logical ones, scaled and rounded as QSize does (two monitors may share a
+// corner where they show the same picture). The whole root window where the server lists no
+// such monitor.
+QRect MonitorOf(xcb_connection_t* connection, xcb_window_t root, const QScreen& screen)
 {
     const Reply<xcb_get_geometry_reply_t> rootGeometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr));
@@ -221,10 +222,13 @@ QRect MonitorAt(xcb_connection_t* connection, xcb_window_t root, QPoint topLeft)
         connection, xcb_randr_get_monitors(connection, root, 1), nullptr));
     if (!monitors)
         return whole;
+    const QRect logical = screen.geometry();
     for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;
          xcb_randr_monitor_info_next(&it)) {
-        if (it.data->x == topLeft.x() && it.data->y == topLeft.y())
-            return QRect(it.data->x, it.data->y, it.data->width, it.data->height);
+        const QRect monitor(it.data->x, it.data->y, it.data->width, it.data->height);
+        if (monitor.topLeft() == logical.topLeft() &&
+            monitor.size() * (qreal(1) / screen.devicePixelRatio()) == logical.size())
+            return monitor;
     }
     return whole;
 }
@@ -233,7 +237,7 @@ QRect MonitorAt(xcb_connection_t* connection, xcb_window_t root, QPoint topLeft)
 // Qt reads it for the screen's available geometry, or the whole monitor where none is set.
 QRect DeviceWorkArea(xcb_connection_t* connection, xcb_window_t root, const QScreen& screen)
 {
-    const QRect monitor = MonitorAt(connection, root, screen.geometry().topLeft());
+    const QRect monitor = MonitorOf(connection, root, screen);
     const std::vector<std::uint32_t> work =
         Cardinals(connection, root, Atom(connection, "_NET_WORKAREA"), XCB_ATOM_CARDINAL, 4);
     if (work.size() == 4 && FitsCoordinate(work[0]) && FitsCoordinate(work[1]) &&
