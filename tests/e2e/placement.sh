@@ -58,6 +58,14 @@ centred() {
     [ "$outer_x" = "$want_x" ] && [ "$outer_y" = "$want_y" ]
 }
 
+# Opaque: under a window manager that reports the frame only once it has mapped the form, the
+# form is transparent until it has been moved to where it belongs, and only until then.
+opaque() {
+    local opacity
+    opacity=$(cardinals -id "$1" _NET_WM_WINDOW_OPACITY)
+    [ -z "$opacity" ] || [ "$opacity" = 4294967295 ]
+}
+
 # A window manager that reports the frame only once it has mapped the form has it moved within
 # milliseconds, before the form draws; the check waits for where it comes to stand.
 for scale in 1 1.25 1.5 2 3; do
@@ -66,6 +74,7 @@ for scale in 1 1.25 1.5 2 3; do
     wait_until 5 framed "$form" || fail "the window manager did not frame the form at scale $scale"
     wait_until 5 centred "$form" || fail "not centred at scale $scale: $WHERE"
     echo "PASS: centred to the pixel at scale $scale ($DESKTOP_COLUMN): $WHERE"
+    wait_until 5 opaque "$form" || fail "the form stayed transparent at scale $scale"
     wait_until 5 has_focus "$form" || fail "the form did not get the keyboard at scale $scale"
     keys Escape
     status=$(wait_exit) || fail "no exit at scale $scale"

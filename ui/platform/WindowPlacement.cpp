@@ -270,17 +270,18 @@ void MoveNativeWindow(xcb_connection_t* qtConnection, xcb_window_t window, QPoin
 
 // A window manager that reports the frame only once it has mapped the window (KWin sets
 // _NET_FRAME_EXTENTS a few milliseconds after mapping and does not answer the request before):
-// when the window is first exposed, the rule is applied again with that frame. Qt draws the
-// window only after this first exposure, and a compositing manager shows it only once it has
-// drawn, so the first place is not seen there; without compositing the frame stands there for
-// those milliseconds.
+// when the window is first exposed, the rule is applied again with that frame, before the window
+// first draws. Until then the window is fully transparent, which a compositing manager (KWin's
+// default) honours: the first place is never seen there. Without compositing the frame stands
+// there for those milliseconds.
 class FrameAfterMapping final : public QObject
 {
 public:
     FrameAfterMapping(QWindow& window, PlacementRule rule, QRect area, QSize client, QPoint placed)
-        : QObject(&window), m_window(window), m_rule(rule), m_area(area), m_client(client),
-          m_placed(placed)
+        : QObject(&window), m_window(window), m_opacity(window.opacity()), m_rule(rule),
+          m_area(area), m_client(client), m_placed(placed)
     {
+        window.setOpacity(0);
         window.installEventFilter(this);
     }
 
@@ -291,22 +292,30 @@ protected:
             return false;
         m_window.removeEventFilter(this);
         deleteLater();
-        const auto id = static_cast<xcb_window_t>(m_window.winId());
-        const xcb::Connection connection = xcb::ConnectToDisplay();
-        xcb_connection_t* qtConnection = QtX11Connection();
-        if (!connection || qtConnection == nullptr)
-            return false;
-        const std::optional<QMargins> frame = FrameWait(connection.get(), id).Frame();
-        if (!frame)
-            return false;
-        const QPoint position = ClientPosition(m_rule, m_area, m_client, *frame);
-        if (position != m_placed)
-            MoveNativeWindow(qtConnection, id, position);
+        PlaceWithFrame();
+        // After the move, on the same connection: the manager moves the window first.
+        m_window.setOpacity(m_opacity);
         return false;
     }
 
 private:
+    void PlaceWithFrame() const
+    {
+        const auto id = static_cast<xcb_window_t>(m_window.winId());
+        const xcb::Connection connection = xcb::ConnectToDisplay();
+        xcb_connection_t* qtConnection = QtX11Connection();
+        if (!connection || qtConnection == nullptr)
+            return;
+        const std::optional<QMargins> frame = FrameWait(connection.get(), id).Frame();
+        if (!frame)
+            return;
+        const QPoint position = ClientPosition(m_rule, m_area, m_client, *frame);
+        if (position != m_placed)
+            MoveNativeWindow(qtConnection, id, position);
+    }
+
     QWindow& m_window;
+    qreal m_opacity;
     PlacementRule m_rule;
     QRect m_area;
     QSize m_client;

@@ -20,8 +20,8 @@ using PlacementRule = QPoint (*)(const QRect& area, const QSize& outerSize);
 // work area the window manager publishes, the window's size as Qt maps it, and the frame the
 // window manager reports when asked before mapping. Where the manager reports the frame only
 // once it has mapped the window, the rule is applied again with it when the window is first
-// exposed, before it first draws. Elsewhere the rule works in Qt's logical pixels, with the
-// frame the platform reports.
+// exposed, before it first draws, and the window is transparent until then. Elsewhere the rule
+// works in Qt's logical pixels, with the frame the platform reports.
 void PlaceBeforeFirstShow(QWidget& window, PlacementRule rule);
 
 } // namespace tovel::ui::platform
