@@ -13,7 +13,8 @@
 #
 # TOVEL_STARTUP_DESKTOP=openbox runs a window manager on the display (default: bare, none), so
 # that the program's frame request to it is part of what is timed; gnome adds GNOME's platform
-# theme, as the tests' desktop columns do.
+# theme, as the tests' desktop columns do; kwin runs KWin, which reports the frame only once it
+# has mapped the window.
 # Both start in the caller's language: LANG=de_DE.UTF-8 times a start that loads Qt's German.
 # TOVEL_PROGRAM, TOVEL_MINIMAL_DIALOG and TOVEL_STARTUP_PROBE override the binaries' paths.
 set -euo pipefail
@@ -50,7 +51,7 @@ trap cleanup EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/desktop-session.sh"
 desktop=${TOVEL_STARTUP_DESKTOP:-bare}
 if [ "$desktop" = wayland ]; then
-    echo "TOVEL_STARTUP_DESKTOP: bare, openbox or gnome (the probe watches X windows)" >&2
+    echo "TOVEL_STARTUP_DESKTOP: bare, openbox, gnome or kwin (the probe watches X windows)" >&2
     exit 2
 fi
 desktop_session_start "$desktop" || exit 2

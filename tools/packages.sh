@@ -1,7 +1,7 @@
 # Debian packages, by what needs them. Sourced by run.sh and test.sh.
 # shellcheck disable=SC2034
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
-                qt6-qpa-plugins fonts-dejavu-core libxcb1-dev)
+                qt6-qpa-plugins fonts-dejavu-core libxcb1-dev libxcb-randr0-dev)
 # Qt's own translations, which the package recommends: the chooser in the user's language.
 RUN_PACKAGES=(qt6-translations-l10n)
 # dbus-x11 lets libdbus autolaunch a session bus where none runs: the leftovers test shows none
@@ -10,6 +10,9 @@ TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip x11-utils 
                 dbus-x11 lintian appstream desktop-file-utils dpkg-dev devscripts file man-db)
 # The desktop columns: a window manager, and the GTK platform theme a GNOME desktop gives Qt.
 TEST_PACKAGES+=(openbox qt6-gtk-platformtheme)
+# The kwin desktop column: KDE's window manager on X11 with its Breeze frame (a session bus for it
+# comes with the dbus package below).
+TEST_PACKAGES+=(kwin-x11 kwin-style-breeze)
 # The form read over AT-SPI: a session bus, the accessibility bus and registry, and a client.
 TEST_PACKAGES+=(dbus at-spi2-core python3-pyatspi)
 # The Wayland smoke run: a headless compositor and Qt's Wayland platform plugin.

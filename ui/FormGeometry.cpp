@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QPointF>
 
 namespace tovel::ui {
 namespace {
@@ -56,6 +57,11 @@ QPoint IconPosition(const QSize& clientSize, const QSize& iconSize)
 {
     return QPoint((clientSize.width() - iconSize.width() + 1) / 2,
                   (clientSize.height() - iconSize.height() + 1) / 2);
+}
+
+QPoint DeviceToLogical(QPoint device, QPoint origin, qreal ratio)
+{
+    return origin + (QPointF(device - origin) / ratio).toPoint();
 }
 
 } // namespace tovel::ui

@@ -1,6 +1,6 @@
 #pragma once
-// The form's geometry rules: dialog units to pixels, centring on the work area, and where the
-// icon goes in a minimised window.
+// The form's geometry rules: dialog units to pixels, centring on the work area, where the icon
+// goes in a minimised window, and the window system's device pixels in Qt's logical ones.
 
 #include <QPoint>
 #include <QRect>
@@ -27,5 +27,10 @@ QPoint CentredPosition(const QRect& area, const QSize& outerSize);
 
 // Where a minimised window draws its icon; the divisions truncate towards zero.
 QPoint IconPosition(const QSize& clientSize, const QSize& iconSize);
+
+// The logical position Qt gives a window at device position on a screen whose top-left corner
+// is origin (which Qt keeps in device pixels) and which it scales by ratio: the nearest one,
+// which Qt maps back to device itself wherever its scale reaches that pixel.
+QPoint DeviceToLogical(QPoint device, QPoint origin, qreal ratio);
 
 } // namespace tovel::ui

@@ -10,8 +10,8 @@
 #include "LocalText.h"
 #include "ProgramIcon.h"
 #include "platform/ForeignDestroyWatch.h"
-#include "platform/FrameExtents.h"
 #include "platform/LaunchFeedback.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
 namespace tovel::ui {
@@ -146,7 +145,8 @@ int CMapDlg::DoModal()
 {
     if (!OnInitDialog())
         return -1;
-    PlaceCentred();
+    // Centred on the work area, frame and title bar included, before it first shows.
+    platform::PlaceBeforeFirstShow(*this, &CentredPosition);
     QLineEdit* first = FieldById(field::kFileName);
     first->setFocus(Qt::OtherFocusReason);
     first->selectAll();
@@ -275,20 +275,6 @@ void CMapDlg::paintEvent(QPaintEvent* event)
     const int extent = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
     const QSize iconSize(extent, extent);
     painter.drawPixmap(IconPosition(size(), iconSize), m_hIcon.pixmap(iconSize));
-}
-
-// Centres the outer size, frame and title bar included, before the form is first shown. The
-// window manager draws the frame only once the window is mapped, so it is asked for it first.
-void CMapDlg::PlaceCentred()
-{
-    const QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-    if (target == nullptr)
-        return;
-    // The client area goes inside the frame's top-left corner: a move() would take the position
-    // as the frame's on some platforms and as the client area's on others until it is shown.
-    const QMargins frame = platform::ExpectedFrameMargins(*this);
-    const QPoint outer = CentredPosition(target->availableGeometry(), size().grownBy(frame));
-    setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), size()));
 }
 
 QLineEdit* CMapDlg::FieldById(int fieldId) const

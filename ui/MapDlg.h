@@ -63,7 +63,6 @@ private:
     void TakeDroppedPath(const QByteArray& path);
     void OnHelpKey();
     void EndDialog(int result) { done(result); }
-    void PlaceCentred();
     void MoveFocusInGroup(QWidget* from, int step);
 
     // IExchangeFields

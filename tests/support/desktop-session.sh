@@ -6,6 +6,8 @@
 #   openbox  Xvfb and openbox, Qt's own platform theme
 #   gnome    Xvfb and openbox, Qt's GTK platform theme as a GNOME desktop gives it
 #            (QT_QPA_PLATFORMTHEME=gtk3, XDG_CURRENT_DESKTOP=GNOME)
+#   kwin     Xvfb and KDE's window manager (X11) with its Breeze frame, compositing as it does
+#            by default, on a session bus of its own; Qt's own platform theme for the program
 #   wayland  weston's headless compositor and Qt's Wayland platform, no X server at all; the
 #            compositor places windows and Qt draws the title bar. Its screen can be saved with
 #            weston-screenshooter (into the current folder).
@@ -26,9 +28,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../tools/private-xvfb.sh"
 desktop_session_start() {
     local column=$1
     case "$column" in
-        bare | openbox | gnome | wayland) ;;
+        bare | openbox | gnome | kwin | wayland) ;;
         *)
-            echo "desktop-session: unknown column '$column' (bare, openbox, gnome, wayland)" >&2
+            echo "desktop-session: unknown column '$column' (bare, openbox, gnome, kwin, wayland)" >&2
             return 2
             ;;
     esac
@@ -50,7 +52,9 @@ desktop_session_start() {
     unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP \
         DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION WAYLAND_DISPLAY
 
-    if [ "$column" != bare ]; then
+    if [ "$column" = kwin ]; then
+        desktop_start_kwin || return 1
+    elif [ "$column" != bare ]; then
         desktop_start_openbox || return 1
     fi
     if [ "$column" = gnome ]; then
@@ -60,12 +64,15 @@ desktop_session_start() {
 
 # Starts a server of the session (the window manager, the compositor) with a home of its own,
 # so that it reads no user's configuration and writes into none, and waits until the function
-# named by READY says it has taken the screen. Usage: desktop_start_server NAME READY COMMAND...
+# named by READY says it has taken the screen. A scale meant for the program under test is not
+# the server's: a window manager built with Qt would draw its frame at that scale.
+# Usage: desktop_start_server NAME READY COMMAND...
 desktop_start_server() {
     local name=$1 ready=$2 home="$DESKTOP_WORK/wm-home" pid i
     shift 2
     mkdir -p "$home"
-    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+    env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_ENABLE_HIGHDPI_SCALING \
+        HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
         XDG_DATA_HOME="$home/.local/share" "$@" >"$DESKTOP_WORK/$name.log" 2>&1 &
     pid=$!
     DESKTOP_PIDS+=("$pid")
@@ -80,12 +87,40 @@ desktop_start_server() {
 }
 
 # The window manager has announced itself on the root window.
-openbox_ready() {
+window_manager_ready() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
 desktop_start_openbox() {
-    desktop_start_server openbox openbox_ready openbox --sm-disable
+    desktop_start_server openbox window_manager_ready openbox --sm-disable
+}
+
+# KWin needs a session bus. Its own, on a socket in the work folder, offers no services to
+# start: KWin asks for its global-shortcut service, which the bus would otherwise start and
+# leave running once KWin has gone. The program under test is not told of this bus.
+kwin_bus_ready() {
+    [ -S "$DESKTOP_WORK/kwin-bus" ]
+}
+
+desktop_start_kwin() {
+    local config="$DESKTOP_WORK/wm-home/.config"
+    mkdir -p "$config"
+    printf '[org.kde.kdecoration2]\nlibrary=org.kde.breeze\n' >"$config/kwinrc"
+    cat >"$DESKTOP_WORK/kwin-bus.conf" <<EOF
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$DESKTOP_WORK/kwin-bus</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    desktop_start_server kwin-bus kwin_bus_ready \
+        dbus-daemon --nofork --nopidfile --config-file="$DESKTOP_WORK/kwin-bus.conf" || return 1
+    desktop_start_server kwin window_manager_ready \
+        env DBUS_SESSION_BUS_ADDRESS="unix:path=$DESKTOP_WORK/kwin-bus" kwin_x11 || return 1
 }
 
 # The headless compositor on a socket of its own in a runtime folder of its own. It has no
@@ -122,7 +157,7 @@ desktop_session_stop() {
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     if [ $# -lt 2 ]; then
-        echo "usage: $0 bare|openbox|gnome|wayland COMMAND [ARG...]" >&2
+        echo "usage: $0 bare|openbox|gnome|kwin|wayland COMMAND [ARG...]" >&2
         exit 2
     fi
     command_pid=""

@@ -218,13 +218,13 @@ leftover_processes() {
 # The processes that carry the home folder $1 in their environment, one pid a line. Processes
 # that are gone or not readable are not counted.
 processes_with_home() {
-    local environ pid
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
-        { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "HOME=$1" && echo "$pid"
+    local environ
+    # One grep reads them all, where a reader started for each process takes seconds on a busy
+    # machine, and the end of every run is checked. It runs without HOME, or it would find itself.
+    for environ in $(env -u HOME grep -lzxF "HOME=$1" /proc/[0-9]*/environ 2>/dev/null); do
+        environ=${environ#/proc/}
+        echo "${environ%/environ}"
     done
-    return 0
 }
 
 # Lists what exists in the session's home folder (empty when nothing was written there).

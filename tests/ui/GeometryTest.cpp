@@ -1,11 +1,13 @@
 // The form's geometry rules, without a window: centring on the work area with its clamping,
-// dialog units to pixels, and the place of the icon in a minimised window.
+// dialog units to pixels, the place of the icon in a minimised window, and device pixels in
+// Qt's logical ones.
 
 #include "FormGeometry.h"
 
 #include <QtTest>
 
 using tovel::ui::CentredPosition;
+using tovel::ui::DeviceToLogical;
 using tovel::ui::DialogBaseUnits;
 using tovel::ui::DialogUnitsToPixels;
 using tovel::ui::IconPosition;
@@ -20,6 +22,8 @@ private slots:
     void dialogUnitsToPixels();
     void iconPosition_data();
     void iconPosition();
+    void deviceToLogical_data();
+    void deviceToLogical();
 };
 
 void GeometryTest::centredPosition_data()
@@ -102,6 +106,41 @@ void GeometryTest::iconPosition()
     QFETCH(QSize, icon);
     QFETCH(QPoint, position);
     QCOMPARE(IconPosition(client, icon), position);
+}
+
+void GeometryTest::deviceToLogical_data()
+{
+    QTest::addColumn<QPoint>("device");
+    QTest::addColumn<QPoint>("origin");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QPoint>("logical");
+
+    QTest::newRow("unscaled") << QPoint(633, 158) << QPoint(0, 0) << 1.0 << QPoint(633, 158);
+    QTest::newRow("twice, a pixel Qt reaches")
+        << QPoint(632, 148) << QPoint(0, 0) << 2.0 << QPoint(316, 74);
+    // 316.5 and 74.5 round away from zero, as Qt rounds; the server is given 633 itself.
+    QTest::newRow("twice, a pixel between two Qt reaches")
+        << QPoint(633, 149) << QPoint(0, 0) << 2.0 << QPoint(317, 75);
+    // 232.8 rounds to 233, which Qt maps back to 291; truncating to 232 would give 290.
+    QTest::newRow("a quarter more rounds to the nearest")
+        << QPoint(755, 291) << QPoint(0, 0) << 1.25 << QPoint(604, 233);
+    QTest::newRow("half as much again")
+        << QPoint(714, 243) << QPoint(0, 0) << 1.5 << QPoint(476, 162);
+    QTest::newRow("three times") << QPoint(469, 0) << QPoint(0, 0) << 3.0 << QPoint(156, 0);
+    // Qt keeps a screen's corner in device pixels and scales from there.
+    QTest::newRow("screen right of the primary")
+        << QPoint(2552, 100) << QPoint(1920, 0) << 2.0 << QPoint(2236, 50);
+    QTest::newRow("screen left of the primary")
+        << QPoint(-790, 412) << QPoint(-1280, 0) << 2.0 << QPoint(-1035, 206);
+}
+
+void GeometryTest::deviceToLogical()
+{
+    QFETCH(QPoint, device);
+    QFETCH(QPoint, origin);
+    QFETCH(qreal, ratio);
+    QFETCH(QPoint, logical);
+    QCOMPARE(DeviceToLogical(device, origin, ratio), logical);
 }
 
 QTEST_APPLESS_MAIN(GeometryTest)

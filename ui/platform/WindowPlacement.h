@@ -1,0 +1,27 @@
+#pragma once
+// Where a top-level window first stands: a placement rule (the form's centring) applied to the
+// outer rectangle the window manager draws, frame and title bar included, before the window is
+// first shown. Everything here that names X11 stays in this file's implementation.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace tovel::ui::platform {
+
+// The top-left corner, on area, of an outer rectangle of outerSize.
+using PlacementRule = QPoint (*)(const QRect& area, const QSize& outerSize);
+
+// Places window, not yet shown, by rule on the work area of its screen, keeping its size.
+//
+// On X11 the rule works in the server's pixels, which are device pixels when Qt scales: the
+// work area the window manager publishes, the window's size as Qt maps it, and the frame the
+// window manager reports when asked before mapping. Where the manager reports the frame only
+// once it has mapped the window, the rule is applied again with it when the window is first
+// exposed, before it first draws, and the window is transparent until then. Elsewhere the rule
+// works in Qt's logical pixels, with the frame the platform reports.
+void PlaceBeforeFirstShow(QWidget& window, PlacementRule rule);
+
+} // namespace tovel::ui::platform
