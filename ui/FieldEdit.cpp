@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -92,12 +93,29 @@ void FieldEdit::UpdateToolTip()
 }
 
 // The beep alone goes unnoticed where the desktop mutes it: the tooltip, which says what the
-// field takes, shows at the field as well. QToolTip puts a tip a pointer's height below and a
-// little right of the point: from the middle of the field's left end, that is just below the
-// field, along it.
+// field takes, shows at the field as well.
 void FieldEdit::OnLimitRefused()
 {
     QApplication::beep();
+    ShowToolTipAtField();
+    // A paste chosen in the field's context menu comes while the menu still holds the focus, and
+    // the focus coming back to the form hides every tooltip: the tip shows again then.
+    disconnect(m_showWhenFocused);
+    if (QGuiApplication::focusWindow() != window()->windowHandle()) {
+        m_showWhenFocused = connect(
+            qApp, &QGuiApplication::focusWindowChanged, this,
+            [this](QWindow* focused) {
+                if (focused != nullptr && focused == window()->windowHandle())
+                    ShowToolTipAtField();
+            },
+            Qt::SingleShotConnection);
+    }
+}
+
+void FieldEdit::ShowToolTipAtField()
+{
+    // QToolTip puts a tip a pointer's height below and a little right of the point: from the
+    // middle of the field's left end, that is just below the field, along it.
     QToolTip::showText(mapToGlobal(QPoint(0, height() / 2)), toolTip(), this);
 }
 

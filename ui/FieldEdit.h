@@ -55,6 +55,7 @@ protected:
 private:
     void UpdateToolTip();
     void OnLimitRefused();
+    void ShowToolTipAtField();
     bool TextIsCut() const;
     bool TakeFileDrop(QDropEvent& event, bool dropped);
 
@@ -63,6 +64,7 @@ private:
     QString m_toolTipLastLine;
     bool m_wholeTextWhenCut = false;
     bool m_takesDroppedFile = false;
+    QMetaObject::Connection m_showWhenFocused;
 };
 
 } // namespace tovel::ui

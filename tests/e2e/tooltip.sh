@@ -41,6 +41,26 @@ wait_until 10 tooltip_shown || fail "no tooltip when NAME turned a 13th letter a
 keys Tab
 wait_until 10 tooltip_gone || fail "the tooltip stayed after the focus moved on"
 echo "PASS: a letter turned away showed NAME's tooltip until the focus moved on"
+
+# Paste from NAME's context menu, opened with the Menu key: the paste comes while the menu holds
+# the keyboard, and the focus that comes back to the form once the menu closes hides every
+# tooltip. The tooltip must still be there after the form has read two more keys, by when it
+# has dealt with the focus.
+printf 'abcdefghijklmnopqrstuvwxyz' | xclip -selection clipboard -quiet >/dev/null 2>&1 &
+HELPER_PIDS+=($!)
+clipboard_served() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = abcdefghijklmnopqrstuvwxyz ]; }
+wait_until 10 clipboard_served || fail "the clipboard does not hold the alphabet"
+other_windows() { xdotool search --onlyvisible --class '^tovel$' 2>/dev/null | grep -vx "$form"; }
+keys shift+Tab ctrl+a Delete Menu # back to NAME, emptied
+wait_until 10 other_windows || fail "NAME's context menu did not open"
+menu=$(other_windows)
+menu_gone() { ! other_windows | grep -qx "$menu"; }
+keys p
+wait_until 10 menu_gone || fail "the context menu stayed after Paste"
+key_read "$form" End || fail "the form did not read End"
+key_read "$form" Home || fail "the form did not read Home"
+other_windows >/dev/null || fail "no tooltip after a paste from the menu was cut to fit NAME"
+echo "PASS: a paste from the context menu cut to fit showed NAME's tooltip"
 keys Escape
 status=$(wait_exit) || fail "no exit"
 [ "$status" = 1 ] || fail "exit status $status, expected 1"

@@ -144,7 +144,8 @@ void FormEntryLimitTest::pastedTextIsCutToFit()
 
 void FormEntryLimitTest::refusedTextShowsTheToolTip_data()
 {
-    // Steps after typedFirst: "type:TEXT" types TEXT; "paste:TEXT" pastes it with Ctrl+V.
+    // Steps after typedFirst: "type:TEXT" types TEXT; "paste:TEXT" pastes it with Ctrl+V. (A
+    // paste from the context menu is tried on a real X server: tests/e2e/tooltip.sh.)
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typedFirst");
     QTest::addColumn<QString>("step");
