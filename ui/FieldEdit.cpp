@@ -98,8 +98,9 @@ void FieldEdit::OnLimitRefused()
 {
     QApplication::beep();
     ShowToolTipAtField();
-    // A paste chosen in the field's context menu comes while the menu still holds the focus, and
-    // the focus coming back to the form hides every tooltip: the tip shows again then.
+    // A paste chosen in the field's context menu comes while the menu still holds the focus (a
+    // drop from another program, while that program does), and the focus coming back to the
+    // form hides every tooltip: the tip shows again then.
     disconnect(m_showWhenFocused);
     if (QGuiApplication::focusWindow() != window()->windowHandle()) {
         m_showWhenFocused = connect(
