@@ -73,6 +73,9 @@ struct ButtonTemplate
 
 inline constexpr int kTemplateId = 102;
 inline constexpr std::string_view kTitle = "tovel";
+// Shown by the pointer on every field and button, as the last line of a field's tooltip and as
+// the form's own tooltip, which its buttons and labels show: the key that opens the help.
+inline constexpr std::string_view kHelpKeyHint = "F1: help";
 inline constexpr std::string_view kFontFamily = "MS Sans Serif";
 inline constexpr int kFontPointSize = 8;
 inline constexpr int kClientWidth = 187;

@@ -8,7 +8,10 @@
 #include <QMimeData>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -63,20 +66,58 @@ FieldEdit::FieldEdit(bool singleLine, QWidget* parent)
     m_limit->SetRefusalHandler([this] { emit limitRefused(); });
     setValidator(m_limit);
     connect(this, &QLineEdit::textChanged, m_limit, &ByteLimitValidator::SetCurrentText);
-    connect(this, &FieldEdit::limitRefused, this, [] { QApplication::beep(); });
+    connect(this, &FieldEdit::limitRefused, this, &FieldEdit::OnLimitRefused);
     connect(this, &QLineEdit::textChanged, this, &FieldEdit::UpdateToolTip);
 }
 
-void FieldEdit::SetToolTipTexts(const QString& accepts, bool wholeTextWhenCut)
+void FieldEdit::SetToolTipTexts(const QString& accepts, const QString& lastLine,
+                                bool wholeTextWhenCut)
 {
     m_accepts = accepts;
+    m_toolTipLastLine = lastLine;
     m_wholeTextWhenCut = wholeTextWhenCut;
     UpdateToolTip();
 }
 
 void FieldEdit::UpdateToolTip()
 {
-    setToolTip(m_wholeTextWhenCut && TextIsCut() ? text() : m_accepts);
+    QString tip = m_wholeTextWhenCut && TextIsCut() ? text() : m_accepts;
+    if (!m_toolTipLastLine.isEmpty())
+        tip += QLatin1Char('\n') + m_toolTipLastLine;
+    // A tooltip whose first line looks like markup is shown as rich text, and a path such as
+    // "<img src=pipe>.txt" would then have it open and read "pipe" from the working folder, or
+    // wait on it for ever. Such a text is shown as written instead.
+    if (Qt::mightBeRichText(tip))
+        tip = Qt::convertFromPlainText(tip, Qt::WhiteSpacePre);
+    setToolTip(tip);
+}
+
+// The beep alone goes unnoticed where the desktop mutes it: the tooltip, which says what the
+// field takes, shows at the field as well.
+void FieldEdit::OnLimitRefused()
+{
+    QApplication::beep();
+    ShowToolTipAtField();
+    // A paste chosen in the field's context menu comes while the menu still holds the focus (a
+    // drop from another program, while that program does), and the focus coming back to the
+    // form hides every tooltip: the tip shows again then.
+    disconnect(m_showWhenFocused);
+    if (QGuiApplication::focusWindow() != window()->windowHandle()) {
+        m_showWhenFocused = connect(
+            qApp, &QGuiApplication::focusWindowChanged, this,
+            [this](QWindow* focused) {
+                if (focused != nullptr && focused == window()->windowHandle())
+                    ShowToolTipAtField();
+            },
+            Qt::SingleShotConnection);
+    }
+}
+
+void FieldEdit::ShowToolTipAtField()
+{
+    // QToolTip puts a tip a pointer's height below and a little right of the point: from the
+    // middle of the field's left end, that is just below the field, along it.
+    QToolTip::showText(mapToGlobal(QPoint(0, height() / 2)), toolTip(), this);
 }
 
 bool FieldEdit::TextIsCut() const

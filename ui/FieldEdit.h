@@ -1,8 +1,9 @@
 #pragma once
 // The form's text box: a QLineEdit that never holds a line break or a NUL when its field is
-// single-line, keeps its entry limit in whole characters, beeps when the limit turns text
-// away, and moves the caret with Up and Down as with Left and Right. Its tooltip says what it
-// accepts; a field that takes a dropped file hands the file's path on instead of its address.
+// single-line, keeps its entry limit in whole characters, beeps and shows its tooltip when the
+// limit turns text away, and moves the caret with Up and Down as with Left and Right. Its
+// tooltip says what it accepts; a field that takes a dropped file hands the file's path on
+// instead of its address.
 
 #include <QLineEdit>
 
@@ -30,14 +31,15 @@ public:
     ByteLimitValidator* Limit() const { return m_limit; }
 
     // The tooltip: what the field accepts, or, with wholeTextWhenCut, the field's whole text
-    // while that is wider than the field shows.
-    void SetToolTipTexts(const QString& accepts, bool wholeTextWhenCut);
+    // while that is wider than the field shows; then lastLine on a line of its own.
+    void SetToolTipTexts(const QString& accepts, const QString& lastLine, bool wholeTextWhenCut);
 
     // A dropped local file is never inserted as text: its path goes to fileDropped instead.
     void SetTakesDroppedFile(bool takes) { m_takesDroppedFile = takes; }
 
 signals:
-    // The entry limit turned away a keystroke or part of an insertion; the field beeps on it.
+    // The entry limit turned away a keystroke or part of an insertion; the field beeps on it
+    // and shows its tooltip.
     void limitRefused();
     // A local file was dropped on a field that takes dropped files; its path, as bytes.
     void fileDropped(const QByteArray& path);
@@ -52,13 +54,17 @@ protected:
 
 private:
     void UpdateToolTip();
+    void OnLimitRefused();
+    void ShowToolTipAtField();
     bool TextIsCut() const;
     bool TakeFileDrop(QDropEvent& event, bool dropped);
 
     ByteLimitValidator* m_limit;
     QString m_accepts;
+    QString m_toolTipLastLine;
     bool m_wholeTextWhenCut = false;
     bool m_takesDroppedFile = false;
+    QMetaObject::Connection m_showWhenFocused;
 };
 
 } // namespace tovel::ui

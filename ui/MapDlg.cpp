@@ -60,6 +60,10 @@ CMapDlg::CMapDlg(MapDlgServices services, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(FormFont());
+    // What the pointer shows over the buttons, the labels and the form's free space, which have
+    // no tooltip of their own. Assistive technology hears it once, as the form's description,
+    // rather than after every control.
+    setToolTip(FromLocal8(form::kHelpKeyHint));
     const DialogBaseUnits base = BaseUnitsOf(font());
 
     // Template order: each field followed by the buttons beside it, then the other buttons, then
@@ -98,11 +102,12 @@ QLineEdit* CMapDlg::CreateField(std::size_t index, DialogBaseUnits base)
     auto* edit = new FieldEdit(row.singleLine, this);
     edit->setObjectName(FromLocal8(row.objectName));
     edit->setGeometry(PixelsOf(row.field, base));
-    // One text, two uses: what assistive technology reads is what the pointer shows.
+    // One text, two uses: what assistive technology reads is what the pointer shows, which
+    // adds the help key.
     const QString accepts = FromLocal8(AccessibleDescription(row));
     edit->setAccessibleDescription(accepts);
     // A path is longer than its field shows: the tooltip shows the whole path once it is cut.
-    edit->SetToolTipTexts(accepts, row.holdsPath);
+    edit->SetToolTipTexts(accepts, FromLocal8(form::kHelpKeyHint), row.holdsPath);
     if (row.holdsPath) {
         edit->SetTakesDroppedFile(true);
         connect(edit, &FieldEdit::fileDropped, this, &CMapDlg::TakeDroppedPath);

@@ -20,6 +20,8 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 
 #include <algorithm>
@@ -112,6 +114,27 @@ int CellWidth(const QTreeView& view, const QStringList& texts)
     return widest + 2 * metrics.horizontalAdvance(QLatin1Char('M'));
 }
 
+// The width an entry of kNameLetters letters takes in the Name column, its icon before it, as the
+// view's delegate lays it out. The letters are as wide as "n", a little wider than the average of
+// a name's letters, dots and dashes.
+constexpr int kNameLetters = 40;
+
+int NameCellWidth(const QTreeView& view)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.font = view.font();
+    option.fontMetrics = view.fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.text = QString(kNameLetters, QLatin1Char('n'));
+    // The view's icon size, or where it sets none, the style's, as the view itself falls back.
+    const int icon = view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+    option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(icon, icon);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return view.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &view).width();
+}
+
 // What the Size, Type and Date columns will show, as the dialog's model writes it: sizes in
 // every unit, the type names of the files the filter lists and of a folder, a date and time
 // with two-digit fields.
@@ -143,9 +166,12 @@ QStringList SampleTexts(int column, const std::vector<FileType>& types)
 
 // Qt's dialog gives Size, Type and Date fixed widths from sample texts of its own ("128.88 GB",
 // "mp3Folder") that real entries outgrow ("plain text document"), opens too narrow for all four
-// columns, and keeps its side bar narrower than the names of its places. Size, Type and Date now
-// fit their texts as the folder's entries come in and Name takes the rest; the side bar is as
-// wide as its widest place, and the dialog opens wide enough for both, with Name at Qt's width.
+// columns, cuts a name of 30 letters in the middle while most of the screen is unused, and keeps
+// its side bar narrower than the names of its places. Size, Type and Date now fit their texts as
+// the folder's entries come in and Name takes the rest; the side bar is as wide as its widest
+// place, and the dialog opens wide enough for both, with Name wide enough for 40 letters, as far
+// as the screen allows. The parts are found by the names Qt gives them, which the chooser's tests
+// check.
 void FitSideBarAndDetailColumns(QFileDialog& dialog, const std::vector<FileType>& types)
 {
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
@@ -154,7 +180,7 @@ void FitSideBarAndDetailColumns(QFileDialog& dialog, const std::vector<FileType>
     if (view == nullptr || sideBar == nullptr || splitter == nullptr || dialog.layout() == nullptr)
         return;
     QHeaderView* header = view->header();
-    int viewNeeds = header->sectionSize(kNameColumn);
+    int viewNeeds = std::max(header->sectionSize(kNameColumn), NameCellWidth(*view));
     header->setStretchLastSection(false);
     header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
     for (int column = kSizeColumn; column < header->count(); ++column) {
@@ -165,10 +191,13 @@ void FitSideBarAndDetailColumns(QFileDialog& dialog, const std::vector<FileType>
     viewNeeds += view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
     const int sideBarNeeds = sideBar->sizeHintForColumn(0) + 2 * sideBar->frameWidth();
 
-    dialog.layout()->activate(); // places the parts in the dialog as it would open
+    // The dialog's layout places the splitter, but the splitter places its panes only once it is
+    // shown: until then the view keeps a default width that says nothing about the dialog's. The
+    // width is therefore what lies around the splitter, the side bar, the handle and the view.
+    dialog.layout()->activate();
     const int sideBarWidth = std::max(sideBar->width(), sideBarNeeds);
-    const int missing = std::max(0, viewNeeds - view->width()) + (sideBarWidth - sideBar->width());
-    int width = dialog.width() + missing;
+    int width =
+        dialog.width() - splitter->width() + sideBarWidth + splitter->handleWidth() + viewNeeds;
     if (const QScreen* screen = dialog.screen())
         width = std::max(dialog.width(), std::min(width, screen->availableGeometry().width()));
     const int splitterWidth = splitter->width() + (width - dialog.width());
@@ -274,11 +303,16 @@ std::optional<QString> QtFileChooser::ChooseSaveFile(QWidget* owner, const SaveF
     const ScopedUnreachableUserSettings noSettings; // outlives the dialog, which saves on exit
     const std::unique_ptr<QFileDialog> dialog = MakeOwnFileDialog();
     ConfigureSaveDialog(*dialog, request);
+    // Qt's dialog opens in the last folder it showed, which is not the folder of a full path
+    // typed into its name box; a folder gone since is not opened.
+    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
+        dialog->setDirectory(m_lastFolder);
     if (ExecOver(*dialog, owner) != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;
+    m_lastFolder = QFileInfo(chosen.first()).absolutePath();
     return chosen.first();
 }
 

@@ -50,9 +50,12 @@ TEST_P(FieldDescription, SaysWhatTheFieldAccepts)
 INSTANTIATE_TEST_SUITE_P(
     TheForm, FieldDescription,
     ::testing::Values(DescriptionCase{form::FieldOf(field::kFileName), "path of the file to write"},
-                      DescriptionCase{form::FieldOf(field::kName), "text of at most 12 characters"},
+                      DescriptionCase{form::FieldOf(field::kName),
+                                      "text of at most 12 bytes (UTF-8): 12 plain letters, "
+                                      "fewer accented or non-Latin ones"},
                       DescriptionCase{form::FieldOf(field::kDesign),
-                                      "text of at most 16 characters"},
+                                      "text of at most 16 bytes (UTF-8): 16 plain letters, "
+                                      "fewer accented or non-Latin ones"},
                       DescriptionCase{form::FieldOf(field::kLevel), "whole number from 1 to 5"},
                       DescriptionCase{form::FieldOf(field::kLimit), "whole number from 1 to 9999"},
                       DescriptionCase{form::FieldOf(field::kWidth), "whole number from 1 to 250"},
@@ -66,7 +69,11 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 INSTANTIATE_TEST_SUITE_P(
     OtherLimits, FieldDescription,
     ::testing::Values(DescriptionCase{Checked(form::FieldCheck::MaxChars, 1, 0, 0),
-                                      "text of at most 1 character"},
+                                      "text of at most 1 byte (UTF-8): 1 plain letter, no "
+                                      "accented or non-Latin one"},
+                      DescriptionCase{Checked(form::FieldCheck::MaxChars, 2, 0, 0),
+                                      "text of at most 2 bytes (UTF-8): 2 plain letters, fewer "
+                                      "accented or non-Latin ones"},
                       DescriptionCase{Checked(form::FieldCheck::Range, 0, -5, -1),
                                       "whole number from -5 to -1"},
                       DescriptionCase{Checked(form::FieldCheck::Range, 0, kMin, kMax),

@@ -161,11 +161,21 @@ TEST(BuiltInHelpPages, FormPageNamesEveryFieldWithWhatItAccepts)
 {
     const std::optional<std::string> page = FindHelpPage(BuiltInPages(), kFormHelpTopic);
     ASSERT_TRUE(page);
-    for (const form::FieldTemplate& field : form::kFields) {
-        const std::regex row("\\| " + std::string(field.label) + " \\| " +
-                             AccessibleDescription(field) + " \\| [^|\n]+ \\|\n");
-        EXPECT_TRUE(std::regex_search(*page, row)) << field.label << " has no row";
+    // The cells as they read once Markdown's escapes are taken away.
+    std::string unescaped;
+    for (std::size_t i = 0; i < page->size(); ++i) {
+        if ((*page)[i] == '\\' && i + 1 < page->size())
+            ++i;
+        unescaped += (*page)[i];
     }
+    for (const form::FieldTemplate& field : form::kFields) {
+        const std::string row =
+            "| " + std::string(field.label) + " | " + AccessibleDescription(field) + " | ";
+        EXPECT_NE(unescaped.find(row), std::string::npos) << field.label << " has no row";
+    }
+    EXPECT_NE(page->find("| NAME | text of at most 12 bytes \\(UTF\\-8\\): 12 plain letters, "
+                         "fewer accented or non\\-Latin ones | test course |"),
+              std::string::npos);
     EXPECT_NE(page->find("| LEVEL | whole number from 1 to 5 | 3 |"), std::string::npos);
     EXPECT_NE(page->find("| FILE NAME | path of the file to write | (empty) |"), std::string::npos);
 }

@@ -1,7 +1,8 @@
 """What a screen reader learns about the running form over AT-SPI.
 
   accessibility.py form      every field's name, label and description; the default button;
-                             "Brows..." read as "Browse"
+                             "Brows..." read as "Browse"; the help key heard once, as the
+                             form's description, and not after each button
   accessibility.py message   the open message box and its text
 
 Exits 0 when everything holds; prints one line per failure otherwise.
@@ -15,8 +16,10 @@ import pyatspi
 # The labels and what each field accepts, in the form's order (the README's table of fields).
 FIELDS = [
     ("FILE NAME", "path of the file to write"),
-    ("NAME", "text of at most 12 characters"),
-    ("DESIGN", "text of at most 16 characters"),
+    ("NAME", "text of at most 12 bytes (UTF-8): 12 plain letters, "
+             "fewer accented or non-Latin ones"),
+    ("DESIGN", "text of at most 16 bytes (UTF-8): 16 plain letters, "
+               "fewer accented or non-Latin ones"),
     ("LEVEL", "whole number from 1 to 5"),
     ("LIMIT", "whole number from 1 to 9999"),
     ("WIDTH", "whole number from 1 to 250"),
@@ -81,6 +84,8 @@ def text_of(node):
 
 
 def check_form(form):
+    check(form.description == "F1: help",
+          f"form: description {form.description!r}, expected 'F1: help'")
     nodes = list(descendants(form))
     fields = [n for n in nodes if n.getRole() == pyatspi.ROLE_TEXT]
     check(len(fields) == len(FIELDS), f"{len(fields)} text fields, expected {len(FIELDS)}")
@@ -101,6 +106,8 @@ def check_form(form):
 
     buttons = {n.name: n for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON}
     check(sorted(buttons) == ["Browse", "Cancel", "OK"], f"buttons {sorted(buttons)}")
+    for name, button in buttons.items():
+        check(button.description == "", f"{name}: description {button.description!r}")
     defaults = [name for name, b in buttons.items()
                 if b.getState().contains(pyatspi.STATE_IS_DEFAULT)]
     check(defaults == ["OK"], f"default buttons {defaults}, expected ['OK']")

@@ -4,9 +4,11 @@
 // theme offers, its title, file types, default extension, the "All (*.*)" type listing names
 // without a dot and leaving the typed name as it is, the overwrite prompt also for a name that only
 // the default extension makes an existing file's, that it keeps nothing in the user's settings,
-// that it opens wide enough for every column of its detail view, and that its side bar offers the
-// usual places. Besides the offscreen run, CTest runs this program on a private X server with a
-// window manager, under Qt's own platform theme and under the GTK one a GNOME desktop gives Qt.
+// that it opens wide enough for every column of its detail view and a name of 40 letters, that
+// its side bar offers the usual places, that it opens in the folder of the last choice with an
+// empty name and the first type, and that Qt's dialog still has the parts it is fitted by. Besides
+// the offscreen run, CTest runs this program on a private X server with a window manager, under
+// Qt's own platform theme and under the GTK one a GNOME desktop gives Qt.
 
 #include "MapSettings.h"
 #include "QtFileChooser.h"
@@ -133,6 +135,10 @@ private slots:
     void realChooserConfirmsOverwrite();
     void realChooserColumnsReadInFull();
     void realChooserOffersTheUsualPlaces();
+    void realChooserOpensWhereTheLastChoiceWas_data();
+    void realChooserOpensWhereTheLastChoiceWas();
+    void realChooserHasThePartsItIsFittedBy_data();
+    void realChooserHasThePartsItIsFittedBy();
 };
 
 void ChooserTest::realChooserKeepsNothingInTheUserSettings()
@@ -497,14 +503,18 @@ void ChooserTest::realChooserConfirmsOverwrite()
     QCOMPARE(ReadFile(chooserFolder.Path("a.txt")), QByteArray("existing a\n"));
 }
 
-// Qt's dialog opened so narrow that Size, Type and Date were cut ("1,0...tes", "pla...ent"). As
-// it opens, with the entries of a folder listed in every type, each column is at least as wide
-// as its header and its widest entry ask for, and the view needs no sideways scrolling. CTest
-// runs this again at twice the scale.
+// Qt's dialog opened so narrow that Size, Type and Date were cut ("1,0...tes", "pla...ent"), and
+// Name read "a-rather-l...e-name.txt". As it opens, with the entries of a folder listed in every
+// type, a name of 40 letters among them, each column is at least as wide as its header and its
+// widest entry ask for, and the view needs no sideways scrolling. CTest runs this again at twice
+// the scale.
 void ChooserTest::realChooserColumnsReadInFull()
 {
     ChooserFolder chooserFolder;
     QVERIFY(QDir(chooserFolder.root).mkdir(QStringLiteral("a folder")));
+    const QString longName = QStringLiteral("a-rather-long-course-name-for-spring.txt");
+    QCOMPARE(longName.size(), 40);
+    WriteFile(chooserFolder.Path(longName), "");
     FormWithRealChooser f;
     RunForm(f.form, [&](ui::CMapDlg& form) {
         WhenShown chooser(QStringLiteral("saveFileChooser"), [&](QWidget& window) {
@@ -519,7 +529,7 @@ void ChooserTest::realChooserColumnsReadInFull()
             QAbstractItemView* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
             QVERIFY(view != nullptr && view->isVisible());
             QVERIFY(
-                QTest::qWaitFor([&] { return Listed(dialog, chooserFolder.root).size() == 4; }));
+                QTest::qWaitFor([&] { return Listed(dialog, chooserFolder.root).size() == 5; }));
             QHeaderView* header = static_cast<QTreeView*>(view)->header();
             const auto readsInFull = [&](int column) {
                 const int wanted =
@@ -534,6 +544,14 @@ void ChooserTest::realChooserColumnsReadInFull()
                                             .arg(view->sizeHintForColumn(column))));
             }
             QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+            // Beside the view's own measure, the font's: the whole name and the icon before it.
+            const int iconAndName = view->fontMetrics().horizontalAdvance(longName) +
+                                    view->style()->pixelMetric(QStyle::PM_SmallIconSize);
+            QVERIFY2(header->sectionSize(0) > iconAndName,
+                     qPrintable(QStringLiteral("Name: %1 px for %2 px of icon and name")
+                                    .arg(header->sectionSize(0))
+                                    .arg(iconAndName)));
+            QVERIFY(dialog.width() <= dialog.screen()->availableGeometry().width());
             QCOMPARE(dialog.size(), opened);
             Press(Qt::Key_Escape);
         });
@@ -558,6 +576,112 @@ void ChooserTest::realChooserOffersTheUsualPlaces()
             auto* sideBar = window.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
             QVERIFY(sideBar != nullptr);
             QCOMPARE(sideBar->horizontalScrollBar()->maximum(), 0);
+            Press(Qt::Key_Escape);
+        });
+        QTest::mouseClick(BrowseButton(form), Qt::LeftButton);
+        QVERIFY(chooser.Ran());
+        Press(Qt::Key_Escape);
+    });
+}
+
+void ChooserTest::realChooserOpensWhereTheLastChoiceWas_data()
+{
+    // One opening a step: "FOLDER:TYPED" shows FOLDER, types TYPED as the name and presses Enter;
+    // "FOLDER:" shows FOLDER and cancels. A and B are two folders; %A and %B their paths. The
+    // opening after the last step shows expected.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("expected");
+    // clang-format off
+    QTest::newRow("picked") << QStringList{"A:plan"} << "A";
+    QTest::newRow("typed as a full path") << QStringList{"A:%B/plan.txt"} << "B";
+    QTest::newRow("the later of two") << QStringList{"A:plan", "B:plan"} << "B";
+    QTest::newRow("a cancel leaves it") << QStringList{"A:plan", "B:"} << "A";
+    // A folder that does not exist is not opened; the dialog shows the one it last showed.
+    QTest::newRow("typed into a missing folder") << QStringList{"A:%B/missing/plan.txt"} << "A";
+    // clang-format on
+}
+
+// Each opening starts with an empty name and the first type, in the folder of the last path
+// chosen in this run, picked or typed whole: after a full path typed into the name, Qt's dialog
+// opened in the folder it had shown instead. A cancelled opening chooses nothing.
+void ChooserTest::realChooserOpensWhereTheLastChoiceWas()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, expected);
+    const ChooserFolder a;
+    const ChooserFolder b;
+    const auto resolved = [&](QString text) {
+        return text.replace(QLatin1String("%A"), a.root).replace(QLatin1String("%B"), b.root);
+    };
+    FormWithRealChooser f;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        for (const QString& step : steps) {
+            const QString folder =
+                step.section(QLatin1Char(':'), 0, 0) == QLatin1String("A") ? a.root : b.root;
+            const QString typed = resolved(step.section(QLatin1Char(':'), 1));
+            WhenShown chooser(QStringLiteral("saveFileChooser"), [&](QWidget& window) {
+                auto& dialog = static_cast<QFileDialog&>(window);
+                dialog.setDirectory(folder);
+                if (typed.isEmpty()) {
+                    Press(Qt::Key_Escape);
+                    return;
+                }
+                TypeInto(DialogNameEdit(dialog), typed);
+                Press(Qt::Key_Return);
+            });
+            const QString before = Field(form, "fileNameEdit")->text();
+            QTest::mouseClick(BrowseButton(form), Qt::LeftButton);
+            QVERIFY(chooser.Ran());
+            const QString chosen = typed.isEmpty() ? before
+                                   : typed.startsWith(QLatin1Char('/'))
+                                       ? typed
+                                       : folder + "/" + typed + ".txt";
+            QCOMPARE(Field(form, "fileNameEdit")->text(), chosen);
+        }
+        WhenShown last(QStringLiteral("saveFileChooser"), [&](QWidget& window) {
+            auto& dialog = static_cast<QFileDialog&>(window);
+            QCOMPARE(QDir(dialog.directory()).canonicalPath(),
+                     expected == QLatin1String("A") ? a.root : b.root);
+            QCOMPARE(DialogNameEdit(dialog)->text(), QString());
+            QCOMPARE(dialog.selectedNameFilter(), QStringLiteral("Map files(*.txt)"));
+            Press(Qt::Key_Escape);
+        });
+        QTest::mouseClick(BrowseButton(form), Qt::LeftButton);
+        QVERIFY(last.Ran());
+        Press(Qt::Key_Escape);
+    });
+}
+
+void ChooserTest::realChooserHasThePartsItIsFittedBy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("usedFor");
+    // clang-format off
+    QTest::newRow("detail view") << "treeView" << "QTreeView" << "the columns' widths";
+    QTest::newRow("side bar") << "sidebar" << "QAbstractItemView" << "the side bar's width";
+    QTest::newRow("splitter") << "splitter" << "QSplitter" << "the side bar's width";
+    QTest::newRow("type box") << "fileTypeCombo" << "QComboBox" << "keeping the typed name on All (*.*)";
+    QTest::newRow("name box") << "fileNameEdit" << "QLineEdit" << "keeping the typed name on All (*.*)";
+    // clang-format on
+}
+
+// The chooser reaches into Qt's dialog by the object names of its parts, which are not Qt's
+// promise: where a Qt update renames one, the chooser quietly goes without that fitting, so this
+// says which part is gone.
+void ChooserTest::realChooserHasThePartsItIsFittedBy()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, usedFor);
+    FormWithRealChooser f;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        WhenShown chooser(QStringLiteral("saveFileChooser"), [&](QWidget& window) {
+            const QObject* part = window.findChild<QObject*>(name);
+            QVERIFY2(part != nullptr && part->inherits(qPrintable(kind)),
+                     qPrintable(QStringLiteral("Qt's file dialog has no %1 named \"%2\"; the "
+                                               "chooser needs it for %3")
+                                    .arg(kind, name, usedFor)));
             Press(Qt::Key_Escape);
         });
         QTest::mouseClick(BrowseButton(form), Qt::LeftButton);

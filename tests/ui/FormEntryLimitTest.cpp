@@ -1,9 +1,11 @@
 // The entry limits of NAME (12) and DESIGN (16), counted in bytes of the local encoding, for
-// typed and pasted text; every other field takes text of any length.
+// typed and pasted text; every other field takes text of any length. Text turned away shows the
+// field's tooltip at the field besides the beep.
 
 #include "UiTestSupport.h"
 
 #include <QClipboard>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace tovel;
@@ -24,6 +26,8 @@ private slots:
     void overtypingASelectionInAFullField();
     void pastedTextIsCutToFit_data();
     void pastedTextIsCutToFit();
+    void refusedTextShowsTheToolTip_data();
+    void refusedTextShowsTheToolTip();
 };
 
 void FormEntryLimitTest::typedTextStopsAtTheLimit_data()
@@ -134,6 +138,84 @@ void FormEntryLimitTest::pastedTextIsCutToFit()
         QGuiApplication::clipboard()->setText(clipboard);
         Press(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(edit->text(), expected);
+        Press(Qt::Key_Escape);
+    });
+}
+
+void FormEntryLimitTest::refusedTextShowsTheToolTip_data()
+{
+    // Steps after typedFirst: "type:TEXT" types TEXT; "paste:TEXT" pastes it with Ctrl+V. (A
+    // paste from the context menu is tried on a real X server: tests/e2e/tooltip.sh.)
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typedFirst");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("shown");
+
+    const QString japanese = QStringLiteral("\u65e5\u672c\u8a9e\u306e"); // 12 bytes
+    // clang-format off
+    QTest::newRow("NAME, 13th letter") << "nameEdit" << "abcdefghijkl" << "type:m" << true;
+    QTest::newRow("NAME, 12th letter") << "nameEdit" << "abcdefghijk" << "type:l" << false;
+    QTest::newRow("NAME, two-byte letter with one byte left") << "nameEdit" << "abcdefghijk" << "type:" + kTwoByteLetter << true;
+    QTest::newRow("NAME, after four Japanese letters") << "nameEdit" << japanese << "type:a" << true;
+    QTest::newRow("DESIGN, paste cut to fit") << "designEdit" << "" << "paste:abcdefghijklmnopq" << true;
+    QTest::newRow("DESIGN, paste that fits") << "designEdit" << "" << "paste:abcdefghijklmnop" << false;
+    QTest::newRow("FILE NAME, no limit") << "fileNameEdit" << QString(300, QLatin1Char('f')) << "type:f" << false;
+    // clang-format on
+}
+
+// The beep alone goes unnoticed on a desktop that mutes it: the field's tooltip, which says what
+// it takes, appears at the field, and goes as tooltips do.
+void FormEntryLimitTest::refusedTextShowsTheToolTip()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typedFirst);
+    QFETCH(QString, step);
+    QFETCH(bool, shown);
+    FormWithFakes f;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        QLineEdit* edit = form.findChild<QLineEdit*>(field);
+        TypeInto(edit, typedFirst);
+        QToolTip::hideText();
+        const qsizetype colon = step.indexOf(QLatin1Char(':'));
+        const QString kind = step.left(colon);
+        const QString text = step.mid(colon + 1);
+        if (kind == QLatin1String("type")) {
+            Type(text);
+        } else {
+            QGuiApplication::clipboard()->setText(text);
+            Press(Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(QToolTip::isVisible(), shown);
+        if (shown) {
+            QCOMPARE(QToolTip::text(), edit->toolTip());
+            // At the field: below its middle, at most a field's height below it, and along it
+            // (the screen's edge may push the tip sideways).
+            const QRect area(edit->mapToGlobal(QPoint(0, 0)), edit->size());
+            QWidget* tip = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->isVisible() && window->windowType() == Qt::ToolTip)
+                    tip = window;
+            }
+            QVERIFY(tip != nullptr);
+            const QRect placed = tip->geometry();
+            const auto print = [](const QRect& r) {
+                return QStringLiteral("%1,%2 %3x%4")
+                    .arg(r.x())
+                    .arg(r.y())
+                    .arg(r.width())
+                    .arg(r.height());
+            };
+            QVERIFY2(placed.top() >= area.center().y() &&
+                         placed.top() <= area.bottom() + area.height() &&
+                         placed.left() <= area.right() && placed.right() >= area.left(),
+                     qPrintable(
+                         QStringLiteral("tip at %1, field at %2").arg(print(placed), print(area))));
+            // It stays while the user goes on in the field, and goes with the focus.
+            Press(Qt::Key_Backspace);
+            QVERIFY(QToolTip::isVisible());
+            Press(Qt::Key_Tab);
+            QVERIFY(!QToolTip::isVisible());
+        }
         Press(Qt::Key_Escape);
     });
 }

@@ -1,6 +1,7 @@
 // The form as it opens: the record's defaults in the fields, the focus on FILE NAME, centred on
 // the screen's work area, and its frame: title, fixed size, buttons and icon; what each field
-// tells about what it accepts, aloud and as its tooltip.
+// tells about what it accepts, aloud and as its tooltip, and the help key that every tooltip
+// names.
 
 #include "FormGeometry.h"
 #include "UiTestSupport.h"
@@ -9,10 +10,28 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace tovel;
 using namespace tovel::test;
+
+namespace {
+
+const QString kHelpKeyLine = QStringLiteral("\nF1: help");
+
+// What a tooltip reads on screen: rich text as its document shows it, plain text as it is.
+QString ShownText(const QString& tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+} // namespace
 
 class FormOpeningTest final : public QObject
 {
@@ -27,6 +46,9 @@ private slots:
     void labelsNameTheirFields();
     void fileNameToolTipShowsACutPathWhole_data();
     void fileNameToolTipShowsACutPathWhole();
+    void pointerShowsTheHelpKeyEverywhere_data();
+    void pointerShowsTheHelpKeyEverywhere();
+    void helpKeyIsHeardOnceAsTheFormsDescription();
     void browseIsReadAsAWord();
 };
 
@@ -130,8 +152,8 @@ void FormOpeningTest::labelsNameTheirFields_data()
     QTest::addColumn<QString>("description");
     // clang-format off
     QTest::newRow("FILE NAME") << "fileNameEdit" << "fileNameLabel" << "FILE NAME" << "path of the file to write";
-    QTest::newRow("NAME") << "nameEdit" << "nameLabel" << "NAME" << "text of at most 12 characters";
-    QTest::newRow("DESIGN") << "designEdit" << "designLabel" << "DESIGN" << "text of at most 16 characters";
+    QTest::newRow("NAME") << "nameEdit" << "nameLabel" << "NAME" << "text of at most 12 bytes (UTF-8): 12 plain letters, fewer accented or non-Latin ones";
+    QTest::newRow("DESIGN") << "designEdit" << "designLabel" << "DESIGN" << "text of at most 16 bytes (UTF-8): 16 plain letters, fewer accented or non-Latin ones";
     QTest::newRow("LEVEL") << "levelEdit" << "levelLabel" << "LEVEL" << "whole number from 1 to 5";
     QTest::newRow("LIMIT") << "limitEdit" << "limitLabel" << "LIMIT" << "whole number from 1 to 9999";
     QTest::newRow("WIDTH") << "widthEdit" << "widthLabel" << "WIDTH" << "whole number from 1 to 250";
@@ -142,7 +164,8 @@ void FormOpeningTest::labelsNameTheirFields_data()
 }
 
 // Each label stands on its field's row and names it, on screen and for assistive technology,
-// which also hears what the field accepts; the pointer shows the same text as the tooltip.
+// which also hears what the field accepts; the pointer shows the same text as the tooltip, with
+// the help key on a line of its own.
 void FormOpeningTest::labelsNameTheirFields()
 {
     QFETCH(QString, field);
@@ -164,7 +187,7 @@ void FormOpeningTest::labelsNameTheirFields()
         QVERIFY(accessible != nullptr);
         QCOMPARE(accessible->text(QAccessible::Name), text);
         QCOMPARE(accessible->text(QAccessible::Description), description);
-        QCOMPARE(edit->toolTip(), description);
+        QCOMPARE(edit->toolTip(), description + kHelpKeyLine);
         const auto labelledBy = accessible->relations(QAccessible::Label);
         QCOMPARE(labelledBy.size(), 1);
         QCOMPARE(labelledBy.first().first->object(), caption);
@@ -180,16 +203,22 @@ void FormOpeningTest::fileNameToolTipShowsACutPathWhole_data()
 
     const QString longPath =
         QStringLiteral("/home/user/maps/courses/this year/spring/plan of the first course.txt");
+    // A name that reads as markup: shown as rich text, the tooltip would load "pipe" from the
+    // working folder as an image.
+    const QString markupPath =
+        QStringLiteral("/home/user/maps/<img src=pipe> & <b>bold</b>/plan of the first course.txt");
     // clang-format off
     QTest::newRow("empty") << "" << false << false;
     QTest::newRow("short path") << "a.txt" << false << false;
     QTest::newRow("long path typed") << longPath << false << true;
     QTest::newRow("long path chosen") << longPath << true << true;
+    QTest::newRow("long path that reads as markup") << markupPath << true << true;
     // clang-format on
 }
 
-// FILE NAME shows the end of a long path only; its tooltip then holds the whole path, and what
-// it accepts again once the text fits. Assistive technology hears what it accepts either way.
+// FILE NAME shows the end of a long path only; its tooltip then holds the whole path as written,
+// and what it accepts again once the text fits, the help key below either. Assistive technology
+// hears what it accepts either way.
 void FormOpeningTest::fileNameToolTipShowsACutPathWhole()
 {
     QFETCH(QString, typed);
@@ -207,11 +236,68 @@ void FormOpeningTest::fileNameToolTipShowsACutPathWhole()
             TypeInto(fileName, typed);
         QCOMPARE(fileName->text(), typed);
         const QString accepts = QStringLiteral("path of the file to write");
-        QCOMPARE(fileName->toolTip(), whole ? typed : accepts);
+        QCOMPARE(ShownText(fileName->toolTip()), (whole ? typed : accepts) + kHelpKeyLine);
         QCOMPARE(QAccessible::queryAccessibleInterface(fileName)->text(QAccessible::Description),
                  accepts);
         TypeInto(fileName, QStringLiteral("b.txt"));
-        QCOMPARE(fileName->toolTip(), accepts);
+        QCOMPARE(fileName->toolTip(), accepts + kHelpKeyLine);
+        Press(Qt::Key_Escape);
+    });
+}
+
+void FormOpeningTest::pointerShowsTheHelpKeyEverywhere_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("shown");
+    const QString rangeOf250 = QStringLiteral("whole number from 1 to 250");
+    // clang-format off
+    QTest::newRow("a field") << "widthEdit" << rangeOf250 + kHelpKeyLine;
+    QTest::newRow("Brows...") << "browseButton" << "F1: help";
+    QTest::newRow("OK") << "okButton" << "F1: help";
+    QTest::newRow("Cancel") << "cancelButton" << "F1: help";
+    QTest::newRow("a label") << "widthLabel" << "F1: help";
+    QTest::newRow("the form's free space") << "mapDialog" << "F1: help";
+    // clang-format on
+}
+
+// Nothing on the form itself says that F1 opens the help: wherever the pointer rests, the
+// tooltip ends with it. Buttons and labels show the form's own tooltip.
+void FormOpeningTest::pointerShowsTheHelpKeyEverywhere()
+{
+    QFETCH(QString, widget);
+    QFETCH(QString, shown);
+    FormWithFakes f;
+    RunForm(f.form, [&](ui::CMapDlg& form) {
+        QWidget* target = widget == form.objectName() ? &form : form.findChild<QWidget*>(widget);
+        QVERIFY(target != nullptr);
+        // The pointer at rest: over a control, or below the buttons where nothing is.
+        const QPoint at = target == &form ? QPoint(2, form.height() - 2) : target->rect().center();
+        QVERIFY(target == &form || form.childAt(target->mapTo(&form, at)) == target);
+        QHelpEvent rest(QEvent::ToolTip, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &rest);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), shown);
+        QToolTip::hideText();
+        Press(Qt::Key_Escape);
+    });
+}
+
+// A screen reader hears the help key once, as the form's description, not after every field and
+// button; the fields' descriptions say what they accept (see labelsNameTheirFields).
+void FormOpeningTest::helpKeyIsHeardOnceAsTheFormsDescription()
+{
+    FormWithFakes f;
+    RunForm(f.form, [](ui::CMapDlg& form) {
+        const auto description = [](QWidget* widget) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            return accessible != nullptr ? accessible->text(QAccessible::Description)
+                                         : QStringLiteral("<not accessible>");
+        };
+        QCOMPARE(description(&form), QStringLiteral("F1: help"));
+        const QList<QPushButton*> buttons = form.findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 3);
+        for (QPushButton* button : buttons)
+            QCOMPARE(description(button), QString());
         Press(Qt::Key_Escape);
     });
 }

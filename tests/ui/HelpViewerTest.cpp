@@ -163,7 +163,7 @@ void HelpViewerTest::pageOfTopic_data()
     QTest::newRow("range") << 0x3F112u << "A number out of range"
                            << "whole number from 1 to 5";
     QTest::newRow("length") << 0x3F114u << "A text too long"
-                            << "text of at most 16 characters";
+                            << "text of at most 16 bytes (UTF-8): 16 plain letters";
     QTest::newRow("help failure") << 0x3F107u << "Help could not open"
                                   << "install";
     QTest::newRow("unknown topic") << 0x3F999u << "Making a map template"
