@@ -1,6 +1,6 @@
 #pragma once
-// The form's geometry rules: dialog units to pixels, centring on the work area, and where the
-// icon goes in a minimised window.
+// The windows' geometry rules: dialog units to pixels, centring on the work area, the help
+// beside the window it came from, and where the icon goes in a minimised window.
 
 #include <QPoint>
 #include <QRect>
@@ -24,6 +24,11 @@ QRect DialogUnitsToPixels(const QRect& dialogUnits, DialogBaseUnits base);
 
 // Top-left corner that centres a window of outerSize on area, then keeps it inside the area.
 QPoint CentredPosition(const QRect& area, const QSize& outerSize);
+
+// Top-left corner of a window of outerSize that keeps owner (an outer rectangle too) in view:
+// right beside it, else left beside it, where area has the room, at the height of its centre;
+// else centred over it. Either way kept inside the area, as CentredPosition keeps a window.
+QPoint BesidePosition(const QRect& area, const QSize& outerSize, const QRect& owner);
 
 // Where a minimised window draws its icon; the divisions truncate towards zero.
 QPoint IconPosition(const QSize& clientSize, const QSize& iconSize);

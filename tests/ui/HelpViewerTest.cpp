@@ -180,7 +180,9 @@ void HelpViewerTest::pageOfTopic()
     const QPointer<HelpWindow>& help = h.help;
     QCOMPARE(help->PageTitle(), title);
     QVERIFY2(help->Text().contains(shows), qPrintable(help->Text()));
-    QVERIFY(help->Note().startsWith(QStringLiteral("No help file at ") + MissingHelpFile()));
+    QVERIFY(help->Note().startsWith(
+        QStringLiteral("These are the built-in pages. A help file at %1 would replace them.")
+            .arg(MissingHelpFile())));
 }
 
 void HelpViewerTest::helpFile_data()
@@ -194,7 +196,8 @@ void HelpViewerTest::helpFile_data()
                                     << "Help from %1.";
     QTest::newRow("missing") << "missing"
                              << "Making a map template"
-                             << "No help file at %1; these are the built-in pages.";
+                             << "These are the built-in pages. A help file at %1 would replace "
+                                "them.";
     // Opening a FIFO with no writer waits for ever unless it is opened without blocking.
     QTest::newRow("a FIFO") << "fifo"
                             << "Making a map template"
@@ -207,8 +210,8 @@ void HelpViewerTest::helpFile_data()
     // The program's own path is not known: nothing is looked for, in the working folder least.
     QTest::newRow("no path") << "none"
                              << "Making a map template"
-                             << "No help file: the program's own path is not known. These are "
-                                "the built-in pages.";
+                             << "These are the built-in pages. No help file is looked for: the "
+                                "program's own path is not known.";
 }
 
 void HelpViewerTest::helpFile()
