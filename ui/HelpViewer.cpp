@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -161,6 +162,10 @@ public:
         connect(this, &QTextEdit::cursorPositionChanged, this, &HelpBrowser::TellCursor);
         connect(this, &QTextEdit::selectionChanged, this, &HelpBrowser::TellSelection);
     }
+    // The stand-in goes while the text is whole: a reader told of its going asks for its parent.
+    ~HelpBrowser() override { ForgetLink(); }
+    HelpBrowser(const HelpBrowser&) = delete;
+    HelpBrowser& operator=(const HelpBrowser&) = delete;
 
     // Shows the page of topic; with fresh, the pages before it are forgotten. The pages after
     // the one shown are forgotten either way, as a browser forgets them.
@@ -423,6 +428,18 @@ private:
     HelpLinkStandIn& m_link;
 };
 
+// Back or Forward: an action of window's, with the style's icon, that starts disabled.
+QAction* AddPageAction(QWidget& window, QStyle::StandardPixmap icon, std::string_view text,
+                       QKeySequence::StandardKey keys, const QString& name)
+{
+    auto* action = new QAction(window.style()->standardIcon(icon), FromLocal8(text), &window);
+    action->setObjectName(name);
+    action->setShortcuts(keys);
+    action->setEnabled(false);
+    window.addAction(action);
+    return action;
+}
+
 QAccessibleInterface* LinkAccessibleFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String(HelpLinkStandIn::staticMetaObject.className()))
@@ -460,10 +477,10 @@ HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner), m_destroyWatch(*this, [
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::OnLinkClicked);
     // The keys (Alt+Left, Alt+Right and the keyboard's own Back and Forward) work anywhere in
     // the window, as the buttons do.
-    m_back = AddPageAction(QStyle::SP_ArrowBack, strings::kHelpBack, QKeySequence::Back,
+    m_back = AddPageAction(*this, QStyle::SP_ArrowBack, strings::kHelpBack, QKeySequence::Back,
                            QStringLiteral("helpBack"));
-    m_forward = AddPageAction(QStyle::SP_ArrowForward, strings::kHelpForward, QKeySequence::Forward,
-                              QStringLiteral("helpForward"));
+    m_forward = AddPageAction(*this, QStyle::SP_ArrowForward, strings::kHelpForward,
+                              QKeySequence::Forward, QStringLiteral("helpForward"));
     connect(m_back, &QAction::triggered, m_browser, &QTextBrowser::backward);
     connect(m_forward, &QAction::triggered, m_browser, &QTextBrowser::forward);
     connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QAction::setEnabled);
@@ -567,17 +584,6 @@ void HelpWindow::SizeToScreen()
             owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen())
         wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
     resize(wanted);
-}
-
-QAction* HelpWindow::AddPageAction(QStyle::StandardPixmap icon, std::string_view text,
-                                   QKeySequence::StandardKey keys, const QString& name)
-{
-    auto* action = new QAction(style()->standardIcon(icon), FromLocal8(text), this);
-    action->setObjectName(name);
-    action->setShortcuts(keys);
-    action->setEnabled(false);
-    addAction(action);
-    return action;
 }
 
 // Beside the window it came from where the screen has room, so that both can be read; else over

@@ -8,14 +8,11 @@
 #include "platform/SmallRegularFile.h"
 
 #include <QDialog>
-#include <QKeySequence>
 #include <QPointer>
 #include <QString>
-#include <QStyle>
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 class QAction;
 class QLabel;
@@ -63,8 +60,6 @@ protected:
 private:
     QString PageFor(unsigned topic);
     void OnLinkClicked(const QUrl& link);
-    QAction* AddPageAction(QStyle::StandardPixmap icon, std::string_view text,
-                           QKeySequence::StandardKey keys, const QString& name);
     void SizeToScreen();
     void PlaceBesideOwner();
 
