@@ -171,17 +171,24 @@ std::string EverythingAtOnce()
     return text;
 }
 
+// Shows the help file's form page in window, laid out and drawn; returns its text.
+QTextBrowser* ShowPage(tovel::ui::HelpWindow& window, const std::string& helpText,
+                       const std::string& builtInPages)
+{
+    window.ShowTopic("/bench/tovel.HLP", SmallFileResult{SmallFileStatus::Read, helpText, {}},
+                     builtInPages, kFormHelpTopic);
+    QCoreApplication::processEvents();
+    window.grab();
+    return window.findChild<QTextBrowser*>(QStringLiteral("helpText"));
+}
+
 void ShowAndScrollToTheEnd(benchmark::State& state, const std::string& helpText)
 {
     const std::string builtInPages = tovel::ui::BuiltInHelpPages();
     bool fromTheFile = false;
     for (auto _ : state) {
         tovel::ui::HelpWindow window(nullptr);
-        window.ShowTopic("/bench/tovel.HLP", SmallFileResult{SmallFileStatus::Read, helpText, {}},
-                         builtInPages, kFormHelpTopic);
-        QCoreApplication::processEvents();
-        window.grab();
-        auto* text = window.findChild<QTextBrowser*>(QStringLiteral("helpText"));
+        QTextBrowser* text = ShowPage(window, helpText, builtInPages);
         text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
         QCoreApplication::processEvents();
         window.grab();
@@ -193,13 +200,8 @@ void ShowAndScrollToTheEnd(benchmark::State& state, const std::string& helpText)
 
 void TabFromTheLastLine(benchmark::State& state, const std::string& helpText)
 {
-    const std::string builtInPages = tovel::ui::BuiltInHelpPages();
     tovel::ui::HelpWindow window(nullptr);
-    window.ShowTopic("/bench/tovel.HLP", SmallFileResult{SmallFileStatus::Read, helpText, {}},
-                     builtInPages, kFormHelpTopic);
-    QCoreApplication::processEvents();
-    window.grab();
-    auto* text = window.findChild<QTextBrowser*>(QStringLiteral("helpText"));
+    QTextBrowser* text = ShowPage(window, helpText, tovel::ui::BuiltInHelpPages());
     bool reached = false;
     for (auto _ : state) {
         state.PauseTiming();
