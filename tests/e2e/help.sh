@@ -67,8 +67,10 @@ help_case() {
             fail "$name: with no room beside the form, the help is not over it: $place"
         fi
     fi
-    [ "$hx" -ge 0 ] && [ "$hy" -ge 0 ] && [ $((hx + hw)) -le "$sw" ] && [ $((hy + hh)) -le "$sh" ] ||
+    if [ "$hx" -lt 0 ] || [ "$hy" -lt 0 ] || [ $((hx + hw)) -gt "$sw" ] ||
+        [ $((hy + hh)) -gt "$sh" ]; then
         fail "$name: the help is not on the screen: $place"
+    fi
     keys "$close_keys"
     wait_until 5 no_help_window || fail "$name: $close_keys did not close the help"
     wait_until 5 has_focus "$form" || fail "$name: the keyboard did not return to the form"
