@@ -34,6 +34,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -173,7 +174,7 @@ public:
     {
         if (fresh)
             m_topics.clear();
-        else
+        else if (!m_topics.empty())
             m_topics.resize(m_at + 1);
         m_topics.push_back(topic);
         m_at = m_topics.size() - 1;
