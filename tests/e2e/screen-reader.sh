@@ -16,9 +16,10 @@ export DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS"
 # dconf, in the session's home.
 GSETTINGS_BACKEND=memory start_accessibility_bus
 
-# Waits until Orca has spoken line $2 since it had spoken $1 lines; $3 says what it was for.
+# Waits until Orca has spoken line $2 since it had spoken $1 lines; $3 says what it was for, $4
+# how many seconds it may take (10).
 expect_heard() {
-    wait_until 10 heard_since "$1" "$2" ||
+    wait_until "${4:-10}" heard_since "$1" "$2" ||
         fail "$3: Orca did not say \"$2\"; it said: $(heard | tail -n +$(($1 + 1)) | sed 's/^/|/')"
 }
 
@@ -29,7 +30,8 @@ start_program "$program"
 form=$(wait_window tovel) || fail "the form did not appear"
 wait_until 5 has_focus "$form" || fail "the form did not get the keyboard"
 start_screen_reader
-expect_heard 0 "FILE NAME text." "Orca reading the form"
+# Orca takes a few seconds to start, more on a busy machine.
+expect_heard 0 "FILE NAME text." "Orca reading the form" 40
 
 mark=$(heard | wc -l)
 keys F1
