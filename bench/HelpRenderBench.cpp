@@ -2,8 +2,10 @@
 // shapes of page that cost the toolkit's Markdown import and layout the most. Each shape is
 // timed twice: at the largest size the page budget lets through (the page is shown), and at the
 // largest help file that is read at all, 1 MiB (the page is refused, the built-in one shown).
-// "everything at once" fills every part of the budget in one page. Run under Qt's offscreen
-// platform unless QT_QPA_PLATFORM says otherwise:
+// "everything at once" fills every part of the budget in one page. "tab/" times Tab from the
+// page's last line, where reading with the arrow keys left the cursor, to the link on it: every
+// link before that line is passed over on the way. Run under Qt's offscreen platform unless
+// QT_QPA_PLATFORM says otherwise:
 //   build/test/bench/tovel_help_bench --benchmark_filter=fits
 //   TOVEL_HELP_BENCH_FILES=/tmp/pages build/test/bench/tovel_help_bench   # keeps the files
 
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBrowser>
 
@@ -68,6 +71,7 @@ const std::vector<Shape>& Shapes()
         {"CR line ends", [](std::size_t n) { return Repeated("word\r", n) + "\n"; }},
         {"links in a paragraph",
          [](std::size_t n) { return Repeated("[a](topic:0x3F112) ", n) + "\n"; }},
+        {"links in a list", [](std::size_t n) { return Repeated("- [a](topic:0x3F112)\n", n); }},
         {"entities in a paragraph", [](std::size_t n) { return Repeated("&amp;", n) + "\n"; }},
         {"NULs in a paragraph", [](std::size_t n) { return Repeated(std::string("a\0", 2), n); }},
         {"images in a paragraph", [](std::size_t n) { return Repeated("![a](x.png) ", n); }},
@@ -167,17 +171,24 @@ std::string EverythingAtOnce()
     return text;
 }
 
+// Shows the help file's form page in window, laid out and drawn; returns its text.
+QTextBrowser* ShowPage(tovel::ui::HelpWindow& window, const std::string& helpText,
+                       const std::string& builtInPages)
+{
+    window.ShowTopic("/bench/tovel.HLP", SmallFileResult{SmallFileStatus::Read, helpText, {}},
+                     builtInPages, kFormHelpTopic);
+    QCoreApplication::processEvents();
+    window.grab();
+    return window.findChild<QTextBrowser*>(QStringLiteral("helpText"));
+}
+
 void ShowAndScrollToTheEnd(benchmark::State& state, const std::string& helpText)
 {
     const std::string builtInPages = tovel::ui::BuiltInHelpPages();
     bool fromTheFile = false;
     for (auto _ : state) {
         tovel::ui::HelpWindow window(nullptr);
-        window.ShowTopic("/bench/tovel.HLP", SmallFileResult{SmallFileStatus::Read, helpText, {}},
-                         builtInPages, kFormHelpTopic);
-        QCoreApplication::processEvents();
-        window.grab();
-        auto* text = window.findChild<QTextBrowser*>(QStringLiteral("helpText"));
+        QTextBrowser* text = ShowPage(window, helpText, builtInPages);
         text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
         QCoreApplication::processEvents();
         window.grab();
@@ -185,6 +196,26 @@ void ShowAndScrollToTheEnd(benchmark::State& state, const std::string& helpText)
     }
     state.counters["file bytes"] = static_cast<double>(helpText.size());
     state.counters["shown"] = fromTheFile ? 1 : 0;
+}
+
+void TabFromTheLastLine(benchmark::State& state, const std::string& helpText)
+{
+    tovel::ui::HelpWindow window(nullptr);
+    QTextBrowser* text = ShowPage(window, helpText, tovel::ui::BuiltInHelpPages());
+    bool reached = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        text->moveCursor(QTextCursor::StartOfLine);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        state.ResumeTiming();
+        QApplication::sendEvent(text, &tab);
+        window.grab();
+        reached = text->hasFocus() && text->textCursor().hasSelection();
+    }
+    state.counters["reached a link"] = reached ? 1 : 0;
+    state.counters["links"] = static_cast<double>(text->toPlainText().count(QLatin1Char('a')));
 }
 
 // With TOVEL_HELP_BENCH_FILES naming a folder, each help file timed is also written there, for
@@ -226,6 +257,16 @@ int main(int argc, char** argv)
         Register(std::string("1MiB/") + shape.name, [&shape] { return HelpFile(shape, false); });
     }
     Register("fits/everything at once", EverythingAtOnce);
+    for (const char* name : {"links in a paragraph", "links in a list"}) {
+        const Shape& shape = *std::find_if(Shapes().begin(), Shapes().end(),
+                                           [name](const Shape& s) { return s.name == name; });
+        benchmark::RegisterBenchmark(
+            (std::string("tab/") + name).c_str(),
+            [&shape](benchmark::State& state) { TabFromTheLastLine(state, HelpFile(shape, true)); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,17 +1,20 @@
 #pragma once
-// The help window's short texts: the one line that says where its pages come from, and the
-// title of its window. The pages themselves are the resource help/pages.md.
+// The help window's short texts: the one line that says where its pages come from, the title of
+// its window and its buttons. The pages themselves are the resource help/pages.md.
 
 #include <string_view>
 
 namespace tovel::strings {
 
 inline constexpr std::string_view kHelpWindowTitle = "tovel Help";
+inline constexpr std::string_view kHelpBack = "Back";
+inline constexpr std::string_view kHelpForward = "Forward";
 
 // Where the page shown comes from; "%1" is the help file's path.
 inline constexpr std::string_view kHelpFromFile = "Help from %1.";
+// None is shipped: the usual case, told as what it is, not as something missing.
 inline constexpr std::string_view kHelpFileMissing =
-    "No help file at %1; these are the built-in pages.";
+    "These are the built-in pages. A help file at %1 would replace them.";
 inline constexpr std::string_view kHelpFileNotRegular =
     "The help file %1 is not used: it is not a regular file. These are the built-in pages.";
 inline constexpr std::string_view kHelpFileTooLarge =
@@ -19,7 +22,8 @@ inline constexpr std::string_view kHelpFileTooLarge =
 inline constexpr std::string_view kHelpFileUnreadable =
     "The help file %1 cannot be read (%2). These are the built-in pages.";
 inline constexpr std::string_view kHelpFileUnknown =
-    "No help file: the program's own path is not known. These are the built-in pages.";
+    "These are the built-in pages. No help file is looked for: the program's own path is not "
+    "known.";
 // "%2" is the topic number, as in "0x3F112".
 inline constexpr std::string_view kHelpFileLacksTopic =
     "The help file %1 has no page for topic %2; this is the built-in page.";

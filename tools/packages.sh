@@ -15,6 +15,9 @@ TEST_PACKAGES+=(openbox qt6-gtk-platformtheme)
 TEST_PACKAGES+=(kwin-x11 kwin-style-breeze)
 # The form read over AT-SPI: a session bus, the accessibility bus and registry, and a client.
 TEST_PACKAGES+=(dbus at-spi2-core python3-pyatspi)
+# The help read by a real screen reader: Orca, whose log gives the lines it speaks, read through a
+# pseudo-terminal by script (bsdutils, which every Debian system has).
+TEST_PACKAGES+=(orca)
 # The Wayland smoke run: a headless compositor and Qt's Wayland platform plugin.
 TEST_PACKAGES+=(weston qt6-wayland)
 # The reliability suite: libFuzzer (clang), fault injection (strace), memcheck, and the core's

@@ -16,6 +16,18 @@ int Scale(int value, int numerator, int denominator)
                                          : (product - half) / denominator);
 }
 
+// The one centre-and-clamp rule, along one axis: extent centred on centre, then moved inside
+// [low, high) (high exclusive), its low end first where it is larger than the room.
+int CentredStart(int low, int high, int centre, int extent)
+{
+    int start = centre - extent / 2;
+    if (start < low)
+        start = low;
+    else if (start + extent > high)
+        start = high - extent;
+    return start;
+}
+
 } // namespace
 
 DialogBaseUnits BaseUnitsOf(const QFont& font)
@@ -41,16 +53,25 @@ QPoint CentredPosition(const QRect& area, const QSize& outerSize)
     // QRect::right() is inclusive; the rule works with the exclusive edge.
     const int areaRight = area.left() + area.width();
     const int areaBottom = area.top() + area.height();
-    auto place = [](int low, int high, int extent) {
-        int start = (low + high) / 2 - extent / 2;
-        if (start < low)
-            start = low;
-        else if (start + extent > high)
-            start = high - extent;
-        return start;
-    };
-    return QPoint(place(area.left(), areaRight, outerSize.width()),
-                  place(area.top(), areaBottom, outerSize.height()));
+    return QPoint(
+        CentredStart(area.left(), areaRight, (area.left() + areaRight) / 2, outerSize.width()),
+        CentredStart(area.top(), areaBottom, (area.top() + areaBottom) / 2, outerSize.height()));
+}
+
+QPoint BesidePosition(const QRect& area, const QSize& outerSize, const QRect& owner)
+{
+    const int areaRight = area.left() + area.width();
+    const int areaBottom = area.top() + area.height();
+    const int ownerRight = owner.left() + owner.width();
+    const int top =
+        CentredStart(area.top(), areaBottom, owner.top() + owner.height() / 2, outerSize.height());
+    if (ownerRight >= area.left() && ownerRight + outerSize.width() <= areaRight)
+        return QPoint(ownerRight, top);
+    if (owner.left() <= areaRight && owner.left() - outerSize.width() >= area.left())
+        return QPoint(owner.left() - outerSize.width(), top);
+    return QPoint(
+        CentredStart(area.left(), areaRight, owner.left() + owner.width() / 2, outerSize.width()),
+        top);
 }
 
 QPoint IconPosition(const QSize& clientSize, const QSize& iconSize)

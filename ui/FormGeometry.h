@@ -1,6 +1,7 @@
 #pragma once
-// The form's geometry rules: dialog units to pixels, centring on the work area, where the icon
-// goes in a minimised window, and the window system's device pixels in Qt's logical ones.
+// The windows' geometry rules: dialog units to pixels, centring on the work area, the help
+// beside the window it came from, where the icon goes in a minimised window, and the window
+// system's device pixels in Qt's logical ones.
 
 #include <QPoint>
 #include <QRect>
@@ -24,6 +25,11 @@ QRect DialogUnitsToPixels(const QRect& dialogUnits, DialogBaseUnits base);
 
 // Top-left corner that centres a window of outerSize on area, then keeps it inside the area.
 QPoint CentredPosition(const QRect& area, const QSize& outerSize);
+
+// Top-left corner of a window of outerSize that keeps owner (an outer rectangle too) in view:
+// right beside it, else left beside it, where area has the room, at the height of its centre;
+// else centred over it. Either way kept inside the area, as CentredPosition keeps a window.
+QPoint BesidePosition(const QRect& area, const QSize& outerSize, const QRect& owner);
 
 // Where a minimised window draws its icon; the divisions truncate towards zero.
 QPoint IconPosition(const QSize& clientSize, const QSize& iconSize);

@@ -1,7 +1,7 @@
 #pragma once
 // The program's own help viewer: a window with the page of the requested topic, read from the
 // help file beside the program where one is there and usable, else from the built-in pages;
-// one quiet line under the page says which.
+// one line under the page says which.
 
 #include "Seams.h"
 #include "platform/ForeignDestroyWatch.h"
@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <string>
 
+class QAction;
 class QLabel;
 
 namespace tovel::ui {
@@ -28,11 +29,14 @@ inline constexpr std::size_t kMaxHelpFileBytes = 1024 * 1024;
 std::string BuiltInHelpPages();
 
 // The viewer's window, titled "tovel Help". It belongs to the window that asked for help: it
-// opens centred over it, and it closes when that window is hidden or closed. Esc, Ctrl+W and
-// Alt+F4 close it, also where no window manager turns a key into a close request; the keyboard
-// then goes back to its owner, as it does when another program destroys the window. Links
-// between pages are followed inside it; Alt+Left goes back. A page never makes it read a file
-// or the network: its images show their alternative text, and HTML in it shows as written.
+// opens beside it where the screen has room, else centred over it, and it closes when that
+// window is hidden or closed. Esc, Ctrl+W and Alt+F4 close it, also where no window manager
+// turns a key into a close request; the keyboard then goes back to its owner, as it does when
+// another program destroys the window. Links between pages are followed inside it; its Back and
+// Forward buttons, Alt+Left and Alt+Right, and the mouse's back and forward buttons move
+// through the pages shown. Tab reaches a link as a screen reader's focus. A page never makes it
+// read a file or the network: its images show their alternative text, and HTML in it shows as
+// written.
 class HelpWindow final : public QDialog
 {
     Q_OBJECT
@@ -57,9 +61,11 @@ private:
     QString PageFor(unsigned topic);
     void OnLinkClicked(const QUrl& link);
     void SizeToScreen();
-    void PlaceOverOwner();
+    void PlaceBesideOwner();
 
     HelpBrowser* m_browser = nullptr;
+    QAction* m_back = nullptr;
+    QAction* m_forward = nullptr;
     QLabel* m_note = nullptr;
     std::string m_helpFilePath;
     tovel::platform::SmallFileResult m_helpFile;

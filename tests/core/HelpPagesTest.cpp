@@ -73,7 +73,8 @@ TEST_P(HelpPageChoice, PageAndNote)
 }
 
 const SmallFileResult kMissing{SmallFileStatus::Missing, {}, {}};
-const std::string kMissingNote = "No help file at /opt/x/tovel.HLP; these are the built-in pages.";
+const std::string kMissingNote =
+    "These are the built-in pages. A help file at /opt/x/tovel.HLP would replace them.";
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Topics, HelpPageChoice, ::testing::Values(
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(HelpFile, HelpPageChoice, ::testing::Values(
                "The help file /opt/x/tovel.HLP has a page for topic 0x20066 that would take too long to lay out; this is the built-in page."},
     ChoiceCase{"no path: nothing read is used", {SmallFileStatus::Read, kFileWithFormPage, {}},
                0x20066, "# Making a map template",
-               "No help file: the program's own path is not known. These are the built-in pages.", ""}));
+               "These are the built-in pages. No help file is looked for: the program's own path is not known.", ""}));
 // clang-format on
 
 TEST(HelpPageFormat, TopicLinesAndFieldsLine)

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# F1 shows the help window, "tovel Help", over the form whatever <program>.HLP is: a FIFO
-# (opening it must not wait for a writer), a link to an endless device (it must not be read), or
-# a real file. Without a window manager Esc, Ctrl+W and Alt+F4 close the help and the keyboard
-# returns to the form; the help goes when the form goes, even while the program still runs,
-# and F1 in the message box after the form opens nothing. A page whose images name a FIFO, an
+# F1 shows the help window, "tovel Help", whatever <program>.HLP is: a FIFO (opening it must not
+# wait for a writer), a link to an endless device (it must not be read), or a real file. It opens
+# beside the form, frame to frame, where the screen has room on the right, else on the left,
+# else over it: the form is moved to each edge of the screen and left in its middle. Without a
+# window manager Esc, Ctrl+W and Alt+F4 close the help and the keyboard returns to the form; the
+# help goes when the form goes, even while the program still runs, and F1 in the message box
+# after the form opens nothing. The mouse's back and forward buttons (8 and 9) anywhere over the
+# help, and its Back button, move between the pages a link led through. A page whose images name a FIFO, an
 # endless device, a file of the user's and a file in the working folder, with HTML in it, shows
 # whole, and strace sees none of those names looked at. F1 opens the help again after another
 # program destroyed its window. A copy of the program in a folder whose name is not UTF-8 shows
@@ -21,27 +24,52 @@ mkdir "$WORK/bin"
 cp "$program" "$WORK/bin/tovel"
 help_file="$WORK/bin/tovel.HLP"
 
-geometry() {
-    xdotool getwindowgeometry --shell "$1" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' '
+# The window's outer rectangle, its frame included where a window manager drew one: X Y W H.
+outer_geometry() {
+    local x y w h left=0 right=0 top=0 bottom=0 extents
+    read -r x y w h <<<"$(xdotool getwindowgeometry --shell "$1" |
+        sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' ')"
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^.* = //p' | tr -d ',')
+    [ -z "$extents" ] || read -r left right top bottom <<<"$extents"
+    echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
 }
 
 no_help_window() { has_windows "tovel Help" 0; }
 
-# Opens the help with F1, checks that it lies over the form, closes it with the given keys and
-# checks that the form has the keyboard again (Esc then cancels it).
+# Opens the help with F1 with the form at the screen's left or right edge, or where it opened
+# (middle); checks that the help lies beside the form where the screen has room, on its right
+# first, else over it; closes it with the given keys and checks that the form has the keyboard
+# again (Esc then cancels it).
 help_case() {
-    local name=$1 close_keys=$2 form help fx fy fw fh hx hy hw hh
+    local name=$1 close_keys=$2 form_at=$3 form help fx fy fw fh hx hy hw hh sw sh place
     start_program "$WORK/bin/tovel"
     form=$(wait_window tovel) || fail "$name: the form did not appear"
     wait_until 5 has_focus "$form" || fail "$name: the form did not get the keyboard"
+    read -r sw sh <<<"$(xdotool getdisplaygeometry)"
+    read -r fx fy fw fh <<<"$(outer_geometry "$form")"
+    case "$form_at" in
+        left) xdotool windowmove --sync "$form" 0 "$fy" ;;
+        right) xdotool windowmove --sync "$form" $((sw - fw)) "$fy" ;;
+    esac
+    read -r fx fy fw fh <<<"$(outer_geometry "$form")"
     keys F1
     help=$(wait_window "tovel Help") || fail "$name: no help window (the form is blocked?)"
-    read -r fx fy fw fh <<<"$(geometry "$form")"
-    read -r hx hy hw hh <<<"$(geometry "$help")"
-    local cx=$((hx + hw / 2)) cy=$((hy + hh / 2))
-    if [ "$cx" -lt "$fx" ] || [ "$cx" -gt $((fx + fw)) ] || [ "$cy" -lt "$fy" ] ||
-        [ "$cy" -gt $((fy + fh)) ]; then
-        fail "$name: help at $hx,$hy ${hw}x$hh is not over the form at $fx,$fy ${fw}x$fh"
+    read -r hx hy hw hh <<<"$(outer_geometry "$help")"
+    place="help at $hx,$hy ${hw}x$hh, form at $fx,$fy ${fw}x$fh on a screen of ${sw}x$sh"
+    if [ $((fx + fw + hw)) -le "$sw" ]; then
+        [ "$hx" = $((fx + fw)) ] || fail "$name: the help is not right beside the form: $place"
+    elif [ $((fx - hw)) -ge 0 ]; then
+        [ $((hx + hw)) = "$fx" ] || fail "$name: the help is not left beside the form: $place"
+    else
+        local cx=$((hx + hw / 2)) cy=$((hy + hh / 2))
+        if [ "$cx" -lt "$fx" ] || [ "$cx" -gt $((fx + fw)) ] || [ "$cy" -lt "$fy" ] ||
+            [ "$cy" -gt $((fy + fh)) ]; then
+            fail "$name: with no room beside the form, the help is not over it: $place"
+        fi
+    fi
+    if [ "$hx" -lt 0 ] || [ "$hy" -lt 0 ] || [ $((hx + hw)) -gt "$sw" ] ||
+        [ $((hy + hh)) -gt "$sh" ]; then
+        fail "$name: the help is not on the screen: $place"
     fi
     keys "$close_keys"
     wait_until 5 no_help_window || fail "$name: $close_keys did not close the help"
@@ -50,19 +78,19 @@ help_case() {
     local status
     status=$(wait_exit) || fail "$name: the form did not take Esc after the help closed"
     [ "$status" = 1 ] || fail "$name: exit status $status, expected 1"
-    echo "PASS: $name: the help opened over the form and $close_keys closed it"
+    echo "PASS: $name: the help opened by the form at its $form_at ($place), $close_keys closed it"
 }
 
 mkfifo "$help_file"
-help_case "a FIFO as help file" Escape
+help_case "a FIFO as help file" Escape left
 rm "$help_file"
 
 ln -s /dev/zero "$help_file"
-help_case "a link to /dev/zero as help file" ctrl+w
+help_case "a link to /dev/zero as help file" ctrl+w right
 rm "$help_file"
 
 printf '<!-- topic 0x20066 -->\n# How to fill in the form\n' >"$help_file"
-help_case "a help file" alt+F4
+help_case "a help file" alt+F4 middle
 rm "$help_file"
 
 # The form closes after OK with a file name that cannot be opened; its message box then shows
@@ -165,6 +193,27 @@ looked=$(grep -E "$hostile/|\"rel\.txt|/dev/zero|@2x" "$WORK/trace" || true)
 [ -z "$looked" ] || fail "the help page made the program look at files it names: $looked"
 rm "$help_file"
 echo "PASS: a page with images of a FIFO, a device and files, and HTML, shows whole; none looked at"
+
+# Links lead from page to page: the mouse's back and forward buttons (X buttons 8 and 9) over
+# the help's page, and its Back button, move between them, whatever has the keyboard.
+on_page() {
+    copy_help_page "$1"
+    ! clipboard_has "$2" || fail "back and forward: the help shows \"$2\", not only \"$1\""
+}
+start_program "$WORK/bin/tovel"
+help=$(open_help "back and forward")
+keys Tab Return
+on_page "Not a whole number" "Making a map template"
+read -r _ _ hw hh <<<"$(outer_geometry "$help")"
+xdotool mousemove --window "$help" $((hw / 2)) $((hh / 2)) click 8
+on_page "Making a map template" "Not a whole number"
+xdotool click 9
+on_page "Not a whole number" "Making a map template"
+# Back is the first button, in the window's top left corner.
+xdotool mousemove --window "$help" 24 16 click 1
+on_page "Making a map template" "Not a whole number"
+close_help_and_form "back and forward"
+echo "PASS: the mouse's back and forward buttons and the Back button moved between the pages"
 
 # Another program destroys the help window: F1 opens a new one.
 printf '<!-- topic 0x20066 -->\n# How to fill in the form\n' >"$help_file"

@@ -34,3 +34,42 @@ stop_buses() {
     done
     HELPER_PIDS=()
 }
+
+# A real screen reader, Orca, on the run's buses. Its debug log names every line it would speak
+# ("SPEECH OUTPUT: '...'"); written to a pseudo-terminal (script), each line reaches
+# $WORK/orca.log as it is spoken, where a file would hold it in a buffer. Speech and braille are
+# off: the lines are logged all the same, and no speech server is started. Its preferences,
+# caches and GSettings stay in the work folder and in memory, so that it writes nothing into the
+# session's home; the accessibility bus, which records that a screen reader runs, must be
+# started with GSETTINGS_BACKEND=memory too. Orca refuses to start while another Orca of the user
+# runs, and its --replace kills every one of them, other sessions' among them: it waits for any
+# other to end instead.
+SCREEN_READER_PID=""
+no_other_screen_reader() { ! pgrep -u "$(id -u)" -x orca >/dev/null; }
+start_screen_reader() {
+    CHECK_LEFTOVERS_AT_EXIT=no
+    wait_until 60 no_other_screen_reader || fail "another Orca of this user still runs"
+    mkdir -p "$WORK/orca"
+    env GSETTINGS_BACKEND=memory XDG_CACHE_HOME="$WORK/orca/cache" \
+        XDG_CONFIG_HOME="$WORK/orca/config" XDG_DATA_HOME="$WORK/orca/data" script -qfec \
+        "exec orca --disable speech,braille --user-prefs '$WORK/orca' --debug-file /dev/tty" \
+        "$WORK/orca.log" >/dev/null 2>&1 &
+    SCREEN_READER_PID=$!
+    HELPER_PIDS+=("$SCREEN_READER_PID")
+}
+
+# Ends Orca (a child of script, which then ends too) and waits for both.
+stop_screen_reader() {
+    local pid
+    for pid in $(pgrep -P "$SCREEN_READER_PID"); do kill "$pid" 2>/dev/null || true; done
+    wait "$SCREEN_READER_PID" 2>/dev/null || true
+}
+
+# The lines Orca has spoken so far, one a line.
+heard() {
+    { tr -d '\r' <"$WORK/orca.log"; } 2>/dev/null |
+        sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)'\( voice=[^ {]*\)\? \?{.*}$/\1/p"
+}
+
+# Whether Orca has spoken the line $2 since it had spoken $1 lines.
+heard_since() { heard | tail -n +$(($1 + 1)) | grep -qxF -- "$2"; }

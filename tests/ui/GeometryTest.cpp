@@ -1,11 +1,12 @@
-// The form's geometry rules, without a window: centring on the work area with its clamping,
-// dialog units to pixels, the place of the icon in a minimised window, and device pixels in
-// Qt's logical ones.
+// The windows' geometry rules, without a window: centring on the work area with its clamping,
+// the help beside the window it came from, dialog units to pixels, the place of the icon in a
+// minimised window, and device pixels in Qt's logical ones.
 
 #include "FormGeometry.h"
 
 #include <QtTest>
 
+using tovel::ui::BesidePosition;
 using tovel::ui::CentredPosition;
 using tovel::ui::DeviceToLogical;
 using tovel::ui::DialogBaseUnits;
@@ -18,6 +19,8 @@ class GeometryTest final : public QObject
 private slots:
     void centredPosition_data();
     void centredPosition();
+    void besidePosition_data();
+    void besidePosition();
     void dialogUnitsToPixels_data();
     void dialogUnitsToPixels();
     void iconPosition_data();
@@ -60,6 +63,51 @@ void GeometryTest::centredPosition()
     QFETCH(QSize, outerSize);
     QFETCH(QPoint, topLeft);
     QCOMPARE(CentredPosition(area, outerSize), topLeft);
+}
+
+void GeometryTest::besidePosition_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QSize>("outerSize");
+    QTest::addColumn<QPoint>("topLeft");
+
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect form(760, 390, 400, 300); // centred on the screen
+    // Beside it, at the height of its centre.
+    QTest::newRow("room on the right") << screen << form << QSize(700, 600) << QPoint(1160, 240);
+    QTest::newRow("exactly the room on the right")
+        << screen << form << QSize(760, 600) << QPoint(1160, 240);
+    QTest::newRow("no room on the right, room on the left")
+        << screen << QRect(1400, 390, 400, 300) << QSize(700, 600) << QPoint(700, 240);
+    QTest::newRow("exactly the room on the left")
+        << screen << QRect(700, 390, 1000, 300) << QSize(700, 600) << QPoint(0, 240);
+    // Without the room on either side, centred over it, as before.
+    QTest::newRow("no room on either side") << QRect(0, 0, 1024, 768) << QRect(312, 234, 400, 300)
+                                            << QSize(630, 560) << QPoint(197, 104);
+    QTest::newRow("over it at the area's corner, kept inside")
+        << QRect(0, 0, 1024, 768) << QRect(0, 0, 400, 300) << QSize(1000, 700) << QPoint(0, 0);
+    // The height is kept inside the area as the form's is.
+    QTest::newRow("beside it, near the bottom")
+        << screen << QRect(100, 900, 300, 150) << QSize(600, 500) << QPoint(400, 580);
+    QTest::newRow("taller than the area under a bar along the top")
+        << QRect(0, 30, 1920, 1050) << form << QSize(700, 1100) << QPoint(1160, 30);
+    QTest::newRow("on a screen left of the primary")
+        << QRect(-1280, 0, 1280, 1024) << QRect(-1000, 400, 300, 200) << QSize(500, 400)
+        << QPoint(-700, 300);
+    // An owner partly off the area: the help is never put beside it outside the area.
+    QTest::newRow("owner past the area's right edge")
+        << QRect(0, 0, 1024, 768) << QRect(1100, 100, 200, 100) << QSize(300, 200)
+        << QPoint(724, 50);
+}
+
+void GeometryTest::besidePosition()
+{
+    QFETCH(QRect, area);
+    QFETCH(QRect, owner);
+    QFETCH(QSize, outerSize);
+    QFETCH(QPoint, topLeft);
+    QCOMPARE(BesidePosition(area, outerSize, owner), topLeft);
 }
 
 void GeometryTest::dialogUnitsToPixels_data()

@@ -1,20 +1,30 @@
 // The help viewer: the page each topic opens on, the help file beside the program (used,
 // missing, refused, none at all), hostile pages in it (images of FIFOs, devices and other files,
-// HTML, pages too costly to lay out), links between the pages, what assistive technology reads,
-// and the window: over its owner, reused, closed by its keys and with its owner.
+// HTML, pages too costly to lay out), links between the pages, Back and Forward by buttons, keys
+// and the mouse, what assistive technology reads (a link reached with Tab among it), the line
+// under the page in light and dark colours, and the window: beside or over its owner, reused,
+// closed by its keys and with its owner.
 
 #include "HelpViewer.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QToolButton>
+#include <QWindow>
 #include <QtTest>
+
+#include <cmath>
 
 #include <QTextDocument>
 
@@ -113,6 +123,48 @@ private:
     int m_fd;
 };
 
+// The topics' first links on the form's page, in order.
+const QStringList kFormPageLinks = {
+    QStringLiteral("Please enter an integer."),
+    QStringLiteral("Please enter an integer between smallest and largest."),
+    QStringLiteral("Please enter no more than limit characters."),
+    QStringLiteral("Failed to launch help.")};
+
+// The children of text's accessible object that are links: the one Tab reached, if any.
+QList<QAccessibleInterface*> LinksIn(QTextBrowser* text)
+{
+    QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(text);
+    QList<QAccessibleInterface*> links;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        if (parent->child(i)->role() == QAccessible::Link)
+            links << parent->child(i);
+    }
+    return links;
+}
+
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them; a
+// colour that is not opaque is first laid over the background it is drawn on.
+double Luminance(const QColor& colour)
+{
+    auto channel = [](double value) {
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double Contrast(const QColor& text, const QColor& background)
+{
+    const double alpha = text.alphaF();
+    const QColor drawn =
+        QColor::fromRgbF(float(text.redF() * alpha + background.redF() * (1 - alpha)),
+                         float(text.greenF() * alpha + background.greenF() * (1 - alpha)),
+                         float(text.blueF() * alpha + background.blueF() * (1 - alpha)));
+    const double a = Luminance(drawn) + 0.05;
+    const double b = Luminance(background) + 0.05;
+    return a > b ? a / b : b / a;
+}
+
 // Lets a closed window's deferred deletion happen.
 void SettleDeletes()
 {
@@ -134,8 +186,17 @@ private slots:
     void hostilePages();
     void everyResourceAnswered();
     void linksAndBack();
+    void backAndForward_data();
+    void backAndForward();
     void readByAssistiveTechnology();
+    void linkReachedByTab_data();
+    void linkReachedByTab();
+    void readingGoesOnFromALink();
+    void noteContrast_data();
+    void noteContrast();
     void windowOverOwnerAndReused();
+    void windowBesideOwner_data();
+    void windowBesideOwner();
     void windowBelongsToOpenModal();
     void closeKeys_data();
     void closeKeys();
@@ -180,7 +241,9 @@ void HelpViewerTest::pageOfTopic()
     const QPointer<HelpWindow>& help = h.help;
     QCOMPARE(help->PageTitle(), title);
     QVERIFY2(help->Text().contains(shows), qPrintable(help->Text()));
-    QVERIFY(help->Note().startsWith(QStringLiteral("No help file at ") + MissingHelpFile()));
+    QVERIFY(help->Note().startsWith(
+        QStringLiteral("These are the built-in pages. A help file at %1 would replace them.")
+            .arg(MissingHelpFile())));
 }
 
 void HelpViewerTest::helpFile_data()
@@ -194,7 +257,8 @@ void HelpViewerTest::helpFile_data()
                                     << "Help from %1.";
     QTest::newRow("missing") << "missing"
                              << "Making a map template"
-                             << "No help file at %1; these are the built-in pages.";
+                             << "These are the built-in pages. A help file at %1 would replace "
+                                "them.";
     // Opening a FIFO with no writer waits for ever unless it is opened without blocking.
     QTest::newRow("a FIFO") << "fifo"
                             << "Making a map template"
@@ -207,8 +271,8 @@ void HelpViewerTest::helpFile_data()
     // The program's own path is not known: nothing is looked for, in the working folder least.
     QTest::newRow("no path") << "none"
                              << "Making a map template"
-                             << "No help file: the program's own path is not known. These are "
-                                "the built-in pages.";
+                             << "These are the built-in pages. No help file is looked for: the "
+                                "program's own path is not known.";
 }
 
 void HelpViewerTest::helpFile()
@@ -382,6 +446,93 @@ void HelpViewerTest::linksAndBack()
     QTRY_COMPARE(
         browser->findChildren<QTextDocument*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
     QCOMPARE(browser->document()->parent(), browser);
+
+    // A link followed from a page gone back to forgets the pages after it, as a browser does.
+    QTest::keyClick(browser, Qt::Key_Tab);
+    QTest::keyClick(browser, Qt::Key_Tab);
+    QTest::keyClick(browser, Qt::Key_Return);
+    QCOMPARE(help->PageTitle(), QStringLiteral("A number out of range"));
+    QVERIFY(!help->findChild<QToolButton*>(QStringLiteral("helpForward"))->isEnabled());
+
+    // A click on a link follows it: the window's watch for the mouse's back and forward buttons
+    // lets every other button through.
+    QTextCursor link = browser->document()->find(QStringLiteral("the form's page"));
+    QVERIFY(!link.isNull());
+    link.setPosition(link.selectionStart() + 2);
+    browser->setTextCursor(link);
+    browser->ensureCursorVisible();
+    const QPoint onLink =
+        browser->viewport()->mapTo(help.data(), browser->cursorRect(link).center());
+    QTest::mouseClick(help->windowHandle(), Qt::LeftButton, Qt::NoModifier, onLink);
+    QCOMPARE(help->PageTitle(), QStringLiteral("Making a map template"));
+}
+
+void HelpViewerTest::backAndForward_data()
+{
+    QTest::addColumn<QString>("way");  // buttons, keys or mouse
+    QTest::addColumn<QString>("over"); // the widget that has the keyboard or is under the mouse
+
+    QTest::newRow("Back and Forward clicked") << "buttons"
+                                              << "";
+    QTest::newRow("Alt+Left and Alt+Right in the text") << "keys"
+                                                        << "helpText";
+    QTest::newRow("Alt+Left and Alt+Right on a button") << "keys"
+                                                        << "helpBack";
+    QTest::newRow("the mouse's buttons over the text") << "mouse"
+                                                       << "helpText";
+    QTest::newRow("the mouse's buttons over a button") << "mouse"
+                                                       << "helpBack";
+    QTest::newRow("the mouse's buttons over the line under the page") << "mouse"
+                                                                      << "helpNote";
+    // A scroll bar takes every button press it gets.
+    QTest::newRow("the mouse's buttons over the scroll bar") << "mouse"
+                                                             << "scroll bar";
+}
+
+void HelpViewerTest::backAndForward()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, over);
+    HelpOverOwner h;
+    QVERIFY(h.Open(MissingHelpFile(), kFormTopic));
+    const QPointer<HelpWindow>& help = h.help;
+    QVERIFY(h.Activate());
+    QTextBrowser* browser = BrowserOf(*help);
+    auto* back = help->findChild<QToolButton*>(QStringLiteral("helpBack"));
+    auto* forward = help->findChild<QToolButton*>(QStringLiteral("helpForward"));
+    QVERIFY(back != nullptr && forward != nullptr);
+    QVERIFY(!back->isEnabled() && !forward->isEnabled());
+    QTest::keyClick(browser, Qt::Key_Tab);
+    QTest::keyClick(browser, Qt::Key_Return);
+    QCOMPARE(help->PageTitle(), QStringLiteral("Not a whole number"));
+    QVERIFY(back->isEnabled() && !forward->isEnabled());
+
+    QWidget* target = over == QLatin1String("scroll bar") ? browser->verticalScrollBar()
+                                                          : help->findChild<QWidget*>(over);
+    QVERIFY(way == QLatin1String("buttons") || (target != nullptr && target->isVisible()));
+    auto go = [&](bool backward) {
+        if (way == QLatin1String("buttons")) {
+            QTest::mouseClick(backward ? back : forward, Qt::LeftButton);
+        } else if (way == QLatin1String("keys")) {
+            target->setFocus(Qt::OtherFocusReason);
+            QWidget* keyboard = QApplication::focusWidget();
+            QVERIFY(keyboard != nullptr);
+            QTest::keyClick(keyboard, backward ? Qt::Key_Left : Qt::Key_Right, Qt::AltModifier);
+        } else {
+            // Through the native window, as the window system delivers them.
+            QTest::mouseClick(help->windowHandle(), backward ? Qt::BackButton : Qt::ForwardButton,
+                              Qt::NoModifier, target->mapTo(help.data(), target->rect().center()));
+        }
+    };
+    go(true);
+    QCOMPARE(help->PageTitle(), QStringLiteral("Making a map template"));
+    QVERIFY(!back->isEnabled() && forward->isEnabled());
+    go(false);
+    QCOMPARE(help->PageTitle(), QStringLiteral("Not a whole number"));
+    QVERIFY(back->isEnabled() && !forward->isEnabled());
+    // Where there is nowhere to go, nothing happens.
+    go(false);
+    QCOMPARE(help->PageTitle(), QStringLiteral("Not a whole number"));
 }
 
 void HelpViewerTest::readByAssistiveTechnology()
@@ -413,6 +564,160 @@ void HelpViewerTest::readByAssistiveTechnology()
     QVERIFY(help->minimumSize() != help->maximumSize());
     const QRect area = help->screen()->availableGeometry();
     QVERIFY(help->width() <= area.width() && help->height() <= area.height());
+
+    // Back and Forward are buttons named by their texts, unavailable with nowhere to go.
+    for (const char* name : {"helpBack", "helpForward"}) {
+        QAccessibleInterface* button =
+            QAccessible::queryAccessibleInterface(help->findChild<QToolButton*>(name));
+        QVERIFY(button != nullptr);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name),
+                 QString::fromLatin1(name) == QLatin1String("helpBack")
+                     ? QStringLiteral("Back")
+                     : QStringLiteral("Forward"));
+        QVERIFY(button->state().disabled);
+    }
+}
+
+void HelpViewerTest::linkReachedByTab_data()
+{
+    QTest::addColumn<QList<int>>("keys"); // key combinations, pressed in the text
+    QTest::addColumn<int>("link");        // the link of the form's page reached
+    QTest::addColumn<QString>("leadsTo"); // the title of the page Enter then shows
+
+    const int tab = Qt::Key_Tab;
+    const int backtab = QKeyCombination(Qt::ShiftModifier, Qt::Key_Tab).toCombined();
+    const int down = Qt::Key_Down;
+    const int up = Qt::Key_Up;
+    const int end = QKeyCombination(Qt::ControlModifier, Qt::Key_End).toCombined();
+    QTest::newRow("Tab from the top") << QList<int>{tab} << 0 << "Not a whole number";
+    QTest::newRow("Tab from a link") << QList<int>{tab, tab} << 1 << "A number out of range";
+    QTest::newRow("Shift+Tab from a link")
+        << QList<int>{tab, tab, backtab} << 0 << "Not a whole number";
+    QTest::newRow("Shift+Tab from the end")
+        << QList<int>{end, backtab} << 3 << "Help could not open";
+    // From the cursor, where reading with the arrow keys left it, not from the top.
+    QTest::newRow("Tab from the cursor's line")
+        << QList<int>{tab, tab, down, tab} << 2 << "A text too long";
+    QTest::newRow("Shift+Tab from the cursor's line")
+        << QList<int>{tab, tab, tab, up, backtab} << 1 << "A number out of range";
+}
+
+void HelpViewerTest::linkReachedByTab()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, link);
+    QFETCH(QString, leadsTo);
+    HelpOverOwner h;
+    QVERIFY(h.Open(MissingHelpFile(), kFormTopic));
+    const QPointer<HelpWindow>& help = h.help;
+    QVERIFY(h.Activate());
+    QTextBrowser* browser = BrowserOf(*help);
+    for (const int key : keys) {
+        const QKeyCombination combination = QKeyCombination::fromCombined(key);
+        QTest::keyClick(browser, combination.key(), combination.keyboardModifiers());
+    }
+    QCOMPARE(QApplication::focusWidget(), browser);
+    QCOMPARE(browser->textCursor().selectedText(), kFormPageLinks[link]);
+
+    // The link has an accessible object of its own that is focused, named by the link's text,
+    // and listed among the text's children: a screen reader drops one its parent does not list.
+    // (The reader is told of it by a focus event, which the platform here does not send; the
+    // end-to-end run with a screen reader hears it.)
+    const QList<QAccessibleInterface*> links = LinksIn(browser);
+    QCOMPARE(links.size(), 1);
+    QAccessibleInterface* reached = links.front();
+    QCOMPARE(reached->text(QAccessible::Name), kFormPageLinks[link]);
+    QVERIFY(reached->state().focused && reached->state().focusable);
+    QCOMPARE(reached->parent()->object(), browser);
+    const int index = reached->parent()->indexOfChild(reached);
+    QVERIFY(index >= 0);
+    QCOMPARE(reached->parent()->child(index), reached);
+    QVERIFY(browser->viewport()->rect().intersects(QRect(
+        browser->viewport()->mapFromGlobal(reached->rect().topLeft()), reached->rect().size())));
+
+    // Enter follows it; the link's object goes with its page.
+    QTest::keyClick(browser, Qt::Key_Return);
+    QCOMPARE(help->PageTitle(), leadsTo);
+    QCOMPARE(QApplication::focusWidget(), browser);
+    QVERIFY(LinksIn(browser).isEmpty());
+}
+
+void HelpViewerTest::readingGoesOnFromALink()
+{
+    HelpOverOwner h;
+    QVERIFY(h.Open(MissingHelpFile(), kFormTopic));
+    const QPointer<HelpWindow>& help = h.help;
+    QVERIFY(h.Activate());
+    QTextBrowser* browser = BrowserOf(*help);
+    QTest::keyClick(browser, Qt::Key_Tab);
+    QCOMPARE(LinksIn(browser).size(), 1);
+    QAccessibleInterface* link = LinksIn(browser).front();
+    QAccessibleTextInterface* text = link->textInterface();
+    QVERIFY(text != nullptr);
+    // The link is marked, not selected by the user.
+    QCOMPARE(text->selectionCount(), 0);
+
+    // A screen reader whose focus the link now is follows the text's cursor through it, and
+    // reads the line it moves to from it.
+    QTest::keyClick(browser, Qt::Key_Down);
+    QCOMPARE(text->cursorPosition(), browser->textCursor().position());
+    int start = 0;
+    int end = 0;
+    QCOMPARE(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end)
+                 .trimmed(),
+             kFormPageLinks[1]);
+    QCOMPARE(text->characterCount(), browser->toPlainText().size());
+    QTest::keyClick(browser, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(text->selectionCount(), 1);
+
+    // Pressed, it is followed, as Enter follows it.
+    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(help->PageTitle(), QStringLiteral("Not a whole number"));
+    QVERIFY(LinksIn(browser).isEmpty());
+
+    // The keyboard leaving the text ends the link's part.
+    QTest::keyClick(browser, Qt::Key_Tab);
+    QCOMPARE(LinksIn(browser).size(), 1);
+    QTest::keyClick(browser, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(),
+             help->findChild<QToolButton*>(QStringLiteral("helpBack")));
+    QVERIFY(LinksIn(browser).isEmpty());
+}
+
+void HelpViewerTest::noteContrast_data()
+{
+    QTest::addColumn<QPalette>("palette");
+
+    QTest::newRow("the style's own colours") << QApplication::style()->standardPalette();
+    // Light grey text on dark grey, as dark themes have it; the placeholder text half opaque,
+    // as the toolkit makes it from the text colour.
+    const QColor text(0xee, 0xee, 0xee);
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::PlaceholderText, QColor(0xee, 0xee, 0xee, 0x80));
+    QTest::newRow("a dark palette") << dark;
+}
+
+void HelpViewerTest::noteContrast()
+{
+    // The line under the page is small text: it needs a contrast of 4.5:1 to its background.
+    QFETCH(QPalette, palette);
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    QApplication::setPalette(palette);
+    HelpOverOwner h;
+    QVERIFY(h.Open(MissingHelpFile(), kFormTopic));
+    const QPointer<HelpWindow>& help = h.help;
+    const auto* note = help->findChild<QLabel*>(QStringLiteral("helpNote"));
+    QVERIFY(note != nullptr && !note->autoFillBackground());
+    // Active and not: the help beside the form is often the window not in use.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const double contrast = Contrast(note->palette().color(group, note->foregroundRole()),
+                                         help->palette().color(group, help->backgroundRole()));
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1:1").arg(contrast, 0, 'f', 2)));
+    }
 }
 
 void HelpViewerTest::windowOverOwnerAndReused()
@@ -433,6 +738,34 @@ void HelpViewerTest::windowOverOwnerAndReused()
     QCOMPARE(HelpOf(h.owner), help.data());
     QCOMPARE(help->PageTitle(), QStringLiteral("Not a whole number"));
     QVERIFY(help->Note().contains(QLatin1String("other.HLP")));
+}
+
+void HelpViewerTest::windowBesideOwner_data()
+{
+    QTest::addColumn<bool>("right"); // the owner at the screen's left edge; else at its right
+
+    QTest::newRow("room on the right") << true;
+    QTest::newRow("room on the left only") << false;
+}
+
+void HelpViewerTest::windowBesideOwner()
+{
+    QFETCH(bool, right);
+    HelpOverOwner h;
+    const QRect area = h.owner.screen()->availableGeometry();
+    // Narrow, so that the help fits beside it: it takes at most nine tenths of the screen.
+    const int width = area.width() / 10;
+    h.owner.setGeometry(right ? area.left() : area.left() + area.width() - width, area.top() + 200,
+                        width, 80);
+    QVERIFY(h.Open(MissingHelpFile(), kFormTopic));
+    const QRect form = h.owner.frameGeometry();
+    const QRect help = h.help->frameGeometry();
+    QVERIFY2(!help.intersects(form), "the help covers its owner");
+    QVERIFY(area.contains(help));
+    if (right)
+        QCOMPARE(help.left(), form.left() + form.width());
+    else
+        QCOMPARE(help.left() + help.width(), form.left());
 }
 
 void HelpViewerTest::windowBelongsToOpenModal()
