@@ -194,7 +194,8 @@ void CMapDlg::OnBrowse()
     // greying it out.
     const QPointer<QWidget> focused = QApplication::focusWidget();
     const std::optional<QString> chosen = m_services.chooser.ChooseSaveFile(
-        this, {FromLocal8(kMapFileFilter), FromLocal8(kMapFileDefaultExtension), true});
+        this,
+        {{kMapFileTypes.begin(), kMapFileTypes.end()}, FromLocal8(kMapFileDefaultExtension), true});
     if (focused)
         focused->setFocus(Qt::OtherFocusReason);
     if (chosen)
