@@ -280,8 +280,8 @@ void CMapDlg::paintEvent(QPaintEvent* event)
 
 QLineEdit* CMapDlg::FieldById(int fieldId) const
 {
-    const std::size_t index = form::FieldIndex(fieldId);
-    return index < m_fields.size() ? m_fields[index] : nullptr;
+    const std::optional<std::size_t> index = form::FieldIndex(fieldId);
+    return index ? m_fields[*index] : nullptr;
 }
 
 std::string CMapDlg::FieldText(int fieldId) const
@@ -296,7 +296,8 @@ void CMapDlg::SetFieldText(int fieldId, const std::string& text)
 
 void CMapDlg::SetFieldEntryLimit(int fieldId, int maxBytes)
 {
-    m_fields[form::FieldIndex(fieldId)]->Limit()->SetMaxBytes(maxBytes);
+    if (const std::optional<std::size_t> index = form::FieldIndex(fieldId))
+        m_fields[*index]->Limit()->SetMaxBytes(maxBytes);
 }
 
 void CMapDlg::FocusFieldSelectAll(int fieldId)

@@ -510,11 +510,10 @@ INSTANTIATE_TEST_SUITE_P(
     Exceptions, UnexpectedFailure,
     ::testing::Values(
         UnexpectedFailureCase{"out of memory", [] { throw std::bad_alloc(); }, "Out of memory."},
-        UnexpectedFailureCase{"error meant for the user",
-                              [] { throw CDisplayableError("The form has gone away."); },
-                              "The form has gone away."},
-        UnexpectedFailureCase{"error meant for the user without text",
-                              [] { throw CDisplayableError(""); }, "Internal application error."},
+        // No exception's own text is meant for the user, however it reads.
+        UnexpectedFailureCase{"error with a text of its own",
+                              [] { throw std::runtime_error("The form has gone away."); },
+                              "Internal application error."},
         UnexpectedFailureCase{"library error whose text is not for users",
                               [] { throw std::length_error("basic_string::_M_create"); },
                               "Internal application error."},

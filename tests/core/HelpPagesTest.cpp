@@ -6,6 +6,7 @@
 #include "AccessibleText.h"
 #include "AppRun.h"
 #include "FormTemplate.h"
+#include "HelpPageCost.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
