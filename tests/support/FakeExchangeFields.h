@@ -8,6 +8,7 @@
 #include "FormTemplate.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
