@@ -18,7 +18,6 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tovel {
@@ -190,16 +189,30 @@ struct FieldCase
     int fieldId;
     std::string text;
     std::optional<ShownMessage> message; // nothing: the exchange passes
-    std::string member;                  // integers in plain decimal
+    std::optional<std::string> member;   // integers in plain decimal; nothing: the whole text
+    // A pasted megabyte: the character at this place repeats until the text is that long. Made
+    // only when its row runs, since every row is built in every test's process.
+    std::size_t filler = std::string::npos;
 };
+
+constexpr std::size_t kMegabyte = 1024 * 1024;
+
+std::string TextOf(const FieldCase& c)
+{
+    std::string text = c.text;
+    if (c.filler != std::string::npos)
+        text.insert(c.filler, kMegabyte - text.size(), text[c.filler]);
+    return text;
+}
 
 void PrintTo(const FieldCase& c, std::ostream* out)
 {
-    *out << FieldName(c.fieldId) << " " << test::Printable(c.text) << " -> "
-         << test::Printable(c.message ? c.message->text : c.member);
+    const std::string text = TextOf(c);
+    *out << FieldName(c.fieldId) << " " << test::Printable(text) << " -> "
+         << test::Printable(c.message ? c.message->text : c.member.value_or(text));
 }
 
-FieldCase Accepted(int fieldId, std::string text, std::string member)
+FieldCase Accepted(int fieldId, std::string text, std::optional<std::string> member)
 {
     return {fieldId, std::move(text), std::nullopt, std::move(member)};
 }
@@ -215,19 +228,23 @@ FieldCase NotAnInteger(int fieldId, std::string text)
 FieldCase OutOfRange(int fieldId, std::string text, const std::string& bounds,
                      std::optional<std::string> member = std::nullopt)
 {
-    std::string value = member.value_or(text);
     return {fieldId, std::move(text),
             ShownMessage{"Please enter an integer between " + bounds + ".", 0x30, 0xF112},
-            std::move(value)};
+            std::move(member)};
 }
 
 // The member takes the whole text.
 FieldCase TooLong(int fieldId, std::string text, const std::string& limit)
 {
-    std::string member = text;
     return {fieldId, std::move(text),
             ShownMessage{"Please enter no more than " + limit + " characters.", 0x30, 0xF114},
-            std::move(member)};
+            std::nullopt};
+}
+
+FieldCase PastedMegabyte(FieldCase c, std::size_t filler)
+{
+    c.filler = filler;
+    return c;
 }
 
 class SavedField : public SavingExchange, public ::testing::WithParamInterface<FieldCase>
@@ -237,7 +254,8 @@ class SavedField : public SavingExchange, public ::testing::WithParamInterface<F
 TEST_P(SavedField, GetsTheOutcomeOfTheRules)
 {
     const FieldCase& c = GetParam();
-    form.texts[c.fieldId] = c.text;
+    const std::string text = TextOf(c);
+    form.texts[c.fieldId] = text;
 
     EXPECT_EQ(Save(), !c.message);
 
@@ -251,7 +269,7 @@ TEST_P(SavedField, GetsTheOutcomeOfTheRules)
     EXPECT_EQ(log, expected);
     EXPECT_EQ(messages.shown,
               c.message ? std::vector<ShownMessage>{*c.message} : std::vector<ShownMessage>{});
-    EXPECT_EQ(FieldTextFor(settings, c.fieldId), c.member);
+    EXPECT_EQ(FieldTextFor(settings, c.fieldId), c.member.value_or(text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -313,25 +331,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A pasted megabyte: a text is kept whole, and only the first 31 characters of a number are
 // examined, however many digits or blanks follow.
-constexpr std::size_t kMegabyte = 1024 * 1024;
-
-std::string Pasted(std::string_view head, char filler, std::string_view tail = {})
-{
-    std::string text(head);
-    text.append(kMegabyte - head.size() - tail.size(), filler);
-    return text.append(tail);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     PastedMegabyte, SavedField,
-    ::testing::Values(TooLong(field::kDesign, Pasted("", 'x'), "16"),
-                      TooLong(field::kName, Pasted("", 'n'), "12"),
-                      Accepted(field::kFileName, Pasted("", 'f'), Pasted("", 'f')),
-                      Accepted(field::kHeight, Pasted("7", ' ', "x"), "7"),
-                      OutOfRange(field::kLimit, Pasted("", '9'), "1 and 9999", "2147483647"),
-                      OutOfRange(field::kWidth, Pasted("-", '1'), "1 and 250", "-2147483648"),
-                      NotAnInteger(field::kLevel, Pasted("", ' ', "4")),
-                      NotAnInteger(field::kType, Pasted("1\r\n", '\0'))));
+    ::testing::Values(PastedMegabyte(TooLong(field::kDesign, "x", "16"), 0),
+                      PastedMegabyte(TooLong(field::kName, "n", "12"), 0),
+                      PastedMegabyte(Accepted(field::kFileName, "f", std::nullopt), 0),
+                      PastedMegabyte(Accepted(field::kHeight, "7 x", "7"), 1),
+                      PastedMegabyte(OutOfRange(field::kLimit, "9", "1 and 9999", "2147483647"), 0),
+                      PastedMegabyte(OutOfRange(field::kWidth, "-1", "1 and 250", "-2147483648"),
+                                     1),
+                      PastedMegabyte(NotAnInteger(field::kLevel, " 4"), 0),
+                      PastedMegabyte(NotAnInteger(field::kType, std::string("1\r\n\0", 4)), 3)));
 
 TEST_F(SavingExchange, OnlyTheFirstFailingRowInExchangeOrderIsReported)
 {
