@@ -10,6 +10,7 @@
 //   TOVEL_HELP_BENCH_FILES=/tmp/pages build/test/bench/tovel_help_bench   # keeps the files
 
 #include "AppRun.h"
+#include "HelpPageCost.h"
 #include "HelpPages.h"
 #include "HelpViewer.h"
 

@@ -12,22 +12,19 @@
 
 #include "MapSettings.h"
 #include "MapTemplate.h"
+#include "TestFiles.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -36,31 +33,6 @@
 namespace {
 
 constexpr std::size_t kLargestFileSize = 63062;
-
-class BenchDirectory final
-{
-public:
-    explicit BenchDirectory(const std::filesystem::path& parent)
-    {
-        std::string pattern = parent / "tovel-bench-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        m_path = pattern;
-    }
-    ~BenchDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    BenchDirectory(const BenchDirectory&) = delete;
-    BenchDirectory& operator=(const BenchDirectory&) = delete;
-
-    const std::filesystem::path& Path() const { return m_path; }
-    std::string operator/(const char* name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
 
 tovel::CMapSettings LargestFile(const std::string& fileName)
 {
@@ -152,12 +124,6 @@ void PrintRatio(const char* what, double writer, double plain)
         std::printf("  %-16s %9.1f us / %9.1f us = %.2f\n", what, writer, plain, writer / plain);
 }
 
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 constexpr std::string_view kWriteOnceFlag = "--write-largest-once=";
 constexpr std::string_view kDiskFlag = "--disk=";
 constexpr std::string_view kMemoryFlag = "--memory=";
@@ -166,7 +132,7 @@ constexpr std::string_view kMemoryFlag = "--memory=";
 struct BenchFolder
 {
     std::string label;
-    BenchDirectory dir;
+    tovel::test::TemporaryDirectory dir;
     tovel::CMapSettings settings;
     std::string plainPath;
     std::string bytes;
@@ -178,7 +144,7 @@ struct BenchFolder
         // The plain write puts down exactly what the writer produces.
         if (tovel::WriteMapTemplateFile(settings).status != tovel::WriteStatus::Written)
             throw std::runtime_error("cannot write " + settings.m_fileName);
-        bytes = ReadWholeFile(settings.m_fileName);
+        bytes = tovel::test::ReadWholeFile(settings.m_fileName);
         if (bytes.size() != kLargestFileSize)
             throw std::runtime_error("the largest file has " + std::to_string(bytes.size()) +
                                      " bytes, not 63062");

@@ -77,9 +77,6 @@ bool UpdateData(IExchangeFields& fields, IMessageRoutine& messages, bool saveAnd
         // The failing step has already shown its message and placed the focus.
     } catch (const std::bad_alloc&) {
         AfxMessageBox(messages, strings::kOutOfMemory, kMbIconExclamation);
-    } catch (const CDisplayableError& error) {
-        const std::string_view text = error.what();
-        AfxMessageBox(messages, text.empty() ? strings::kInternalError : text, kMbIconExclamation);
     } catch (...) {
         AfxMessageBox(messages, strings::kInternalError, kMbIconExclamation);
     }

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 namespace tovel {
@@ -31,13 +30,6 @@ class CUserException final : public std::exception
 {
 public:
     const char* what() const noexcept override { return "input check failed"; }
-};
-
-// An error whose text is meant for the user: an exchange reports it as it stands.
-class CDisplayableError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
 };
 
 class CDataExchange final
@@ -74,9 +66,9 @@ void DDV_MinMaxInt(CDataExchange& dx, std::int32_t value, std::int32_t minValue,
 
 using ExchangeFunction = std::function<void(CDataExchange&)>;
 
-// Runs one whole exchange; true when every step passed. Any other exception is reported
-// with its own text ("Out of memory.", or "Internal application error." when it has none)
-// without moving the focus.
+// Runs one whole exchange; true when every step passed. Any other exception stops it too,
+// without moving the focus, and is reported as "Out of memory." when memory ran out, else as
+// "Internal application error.": no other exception carries a text meant for the user.
 bool UpdateData(IExchangeFields& fields, IMessageRoutine& messages, bool saveAndValidate,
                 const ExchangeFunction& doDataExchange);
 

@@ -1,34 +1,53 @@
 #pragma once
-// The file-type filter of the save chooser: "Description|pattern|...||" split into pairs.
+// What the save chooser is asked for: the file types of a map file with the default extension,
+// and the longest path it hands back.
 
-#include <string>
+#include <array>
+#include <cstddef>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace tovel {
 
-// The filter of the output file chooser, and its default extension.
-inline constexpr std::string_view kMapFileFilter =
-    "Map files(*.txt)|*.txt|Map files(*.kvt)|*.kvt|All (*.*)|*.*||";
-inline constexpr std::string_view kMapFileDefaultExtension = "txt";
-
-// The longest full path the chooser hands back, in bytes of the local encoding.
-inline constexpr std::size_t kMaxChosenPathLength = 259;
-
+// One entry of a chooser's type list: the description it shows and the pattern it matches.
 struct FileType
 {
-    std::string description;
-    std::string pattern;
+    std::string_view description;
+    std::string_view pattern;
 
-    friend bool operator==(const FileType& a, const FileType& b)
+    friend constexpr bool operator==(const FileType& a, const FileType& b)
     {
         return a.description == b.description && a.pattern == b.pattern;
     }
 };
 
-// Every "|" is a separator, read character by character so that the second byte of a two-byte
-// character never counts as one; the list ends at the first empty description.
-std::vector<FileType> ParseFileTypeFilter(std::string_view filter);
+// The output file chooser's types, in the order it lists them, and its default extension.
+inline constexpr std::array<FileType, 3> kMapFileTypes = {{
+    {"Map files(*.txt)", "*.txt"},
+    {"Map files(*.kvt)", "*.kvt"},
+    {"All (*.*)", "*.*"},
+}};
+inline constexpr std::string_view kMapFileDefaultExtension = "txt";
+
+// The same types as the one filter text they are known by: every description and pattern
+// followed by "|", and one "|" more at the end.
+inline constexpr std::string_view kMapFileFilter =
+    "Map files(*.txt)|*.txt|Map files(*.kvt)|*.kvt|All (*.*)|*.*||";
+
+template <std::size_t N>
+constexpr bool IsFilterTextOf(std::string_view text, const std::array<FileType, N>& types)
+{
+    for (const FileType& type : types) {
+        for (const std::string_view piece : {type.description, type.pattern}) {
+            if (text.substr(0, piece.size()) != piece || text.substr(piece.size(), 1) != "|")
+                return false;
+            text.remove_prefix(piece.size() + 1);
+        }
+    }
+    return text == "|";
+}
+static_assert(IsFilterTextOf(kMapFileFilter, kMapFileTypes));
+
+// The longest full path the chooser hands back, in bytes of the local encoding.
+inline constexpr std::size_t kMaxChosenPathLength = 259;
 
 } // namespace tovel

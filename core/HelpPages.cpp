@@ -2,14 +2,12 @@
 
 #include "AccessibleText.h"
 #include "AppRun.h"
-#include "DataExchange.h"
 #include "FormTemplate.h"
+#include "HelpPageCost.h"
 #include "HelpStrings.h"
 #include "MapSettings.h"
 #include "MessageBox.h"
 
-#include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdio>
 
@@ -83,30 +81,6 @@ template <typename Each> void ForEachLine(std::string_view text, Each each)
     }
 }
 
-// How many list items a line can start: "- ", "* ", "+ ", or up to nine digits and "." or ")",
-// each followed by a blank or the line's end, after blanks and quote marks. "- - x" starts two,
-// one in the other.
-std::uint64_t ListItemsStarted(std::string_view line)
-{
-    std::uint64_t items = 0;
-    std::size_t at = 0;
-    while ((at = line.find_first_not_of(" \t>", at)) != std::string_view::npos) {
-        if (line[at] == '-' || line[at] == '*' || line[at] == '+') {
-            ++at;
-        } else {
-            const std::size_t digits = line.find_first_not_of("0123456789", at);
-            if (digits == at || digits == std::string_view::npos || digits - at > 9 ||
-                (line[digits] != '.' && line[digits] != ')'))
-                break;
-            at = digits + 1;
-        }
-        if (at != line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r')
-            break;
-        ++items;
-    }
-    return items;
-}
-
 // A text as one Markdown table cell: characters with a meaning there are escaped.
 std::string Cell(std::string_view text)
 {
@@ -118,32 +92,6 @@ std::string Cell(std::string_view text)
     }
     return cell;
 }
-
-// The texts the form opens with: the loading exchange's, recorded instead of shown.
-class DefaultTexts final : public IExchangeFields, public IMessageRoutine
-{
-public:
-    DefaultTexts()
-    {
-        CMapSettings defaults;
-        UpdateData(*this, *this, false,
-                   [&defaults](CDataExchange& dx) { ExchangeMapSettings(dx, defaults); });
-    }
-
-    const std::string& Of(int fieldId) const { return m_texts[form::FieldIndex(fieldId)]; }
-
-private:
-    std::string FieldText(int fieldId) const override { return Of(fieldId); }
-    void SetFieldText(int fieldId, const std::string& text) override
-    {
-        m_texts[form::FieldIndex(fieldId)] = text;
-    }
-    void SetFieldEntryLimit(int, int) override {}
-    void FocusFieldSelectAll(int) override {}
-    int DoMessageBox(std::string_view, unsigned, unsigned) override { return kIdOk; }
-
-    std::array<std::string, form::kFields.size() + 1> m_texts; // the last for an unknown id
-};
 
 std::string FileNote(const platform::SmallFileResult& helpFile, std::string_view path,
                      std::size_t maxBytes)
@@ -216,78 +164,14 @@ std::optional<std::string> FindHelpPage(std::string_view helpText, unsigned topi
 
 std::string FieldTable()
 {
-    const DefaultTexts defaults;
+    const CMapSettings defaults;
     std::string table = "\n" + std::string(strings::kHelpFieldColumns) + "\n|---|---|---|\n";
     for (const form::FieldTemplate& field : form::kFields) {
-        const std::string& value = defaults.Of(field.id);
+        const std::string value = FieldTextFor(defaults, field.id);
         table += "| " + Cell(field.label) + " | " + Cell(AccessibleDescription(field)) + " | " +
                  (value.empty() ? std::string(strings::kHelpEmptyDefault) : Cell(value)) + " |\n";
     }
     return table + "\n";
-}
-
-PageCost EstimatePageCost(std::string_view markdown)
-{
-    PageCost cost;
-    cost.bytes = markdown.size();
-    std::uint64_t structureLines = 0;
-    // The paragraph being read: the lines since the last blank one. It holds every block the
-    // import can make of them, so its pieces and its length bound theirs.
-    std::uint64_t lines = 0;
-    std::uint64_t pieces = 0;
-    std::uint64_t length = 0;
-    std::uint64_t listItems = 0;
-    std::uint64_t widestRow = 0; // the most "|" in one of its lines
-    const auto endParagraph = [&] {
-        cost.pieceWork += pieces * length;
-        // A table's rows need no "|" of their own once its head has one, and each row has as
-        // many cells as the head.
-        if (widestRow > 0) {
-            structureLines += lines;
-            cost.tableCells += lines * (widestRow + 1);
-        } else {
-            structureLines += listItems;
-        }
-        lines = pieces = length = listItems = widestRow = 0;
-    };
-    ForEachLine(markdown, [&](std::string_view line, std::optional<unsigned>) {
-        if (line.find_first_not_of(" \t\r") == std::string_view::npos) {
-            endParagraph();
-            return;
-        }
-        ++lines;
-        ++pieces;
-        length += line.size() + 1;
-        std::uint64_t bars = 0;
-        std::size_t word = 0;
-        for (const char c : line) {
-            word = c == ' ' || c == '\t' || c == '\r' ? 0 : word + 1;
-            cost.longestWord = std::max(cost.longestWord, word);
-            // Every character that can open or close a piece of its own: emphasis, code, links
-            // and images, autolinks (":", "@", "."), escapes and entities, tables, a line break
-            // (CR) and a NUL, which the import takes as a piece of its own.
-            if (c == '\0' ||
-                std::string_view("\\&*_`<>[]!()~|:@.\r").find(c) != std::string_view::npos)
-                ++pieces;
-            if (c == '|')
-                ++bars;
-            if (c == '\t')
-                length += 3; // may become up to four spaces
-        }
-        widestRow = std::max(widestRow, bars);
-        listItems += ListItemsStarted(line);
-    });
-    endParagraph();
-    cost.structureWork = structureLines * markdown.size();
-    return cost;
-}
-
-bool FitsPageBudget(const PageCost& cost)
-{
-    return cost.bytes <= kPageBudget.bytes && cost.longestWord <= kPageBudget.longestWord &&
-           cost.pieceWork <= kPageBudget.pieceWork &&
-           cost.structureWork <= kPageBudget.structureWork &&
-           cost.tableCells <= kPageBudget.tableCells;
 }
 
 HelpPage ChooseHelpPage(const platform::SmallFileResult& helpFile, std::string_view helpFilePath,

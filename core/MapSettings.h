@@ -30,4 +30,8 @@ struct CMapSettings
 // The nine rows in exchange order, each a text step followed by its check step.
 void ExchangeMapSettings(CDataExchange& dx, CMapSettings& settings);
 
+// The text the loading exchange puts into a field for this record: a text member as it is, an
+// integer in plain decimal; empty for an id that no member is exchanged with.
+std::string FieldTextFor(const CMapSettings& settings, int fieldId);
+
 } // namespace tovel

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tovel {
@@ -110,19 +111,21 @@ inline constexpr std::array<ButtonTemplate, 3> kButtons = {{
 // labels form the second.
 inline constexpr std::size_t kFirstGroupSize = kFields.size() + kButtons.size();
 
-// The field's row in kFields, or kFields.size() for an id that is not a field's.
-constexpr std::size_t FieldIndex(int fieldId)
+// The field's row in kFields, or nothing for an id that is not a field's.
+constexpr std::optional<std::size_t> FieldIndex(int fieldId)
 {
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         if (kFields[i].id == fieldId)
             return i;
     }
-    return kFields.size();
+    return std::nullopt;
 }
 
+// The row of a field's id. An id that is no field's has none: in a constant expression it does
+// not compile, at run time it throws std::bad_optional_access.
 constexpr const FieldTemplate& FieldOf(int fieldId)
 {
-    return kFields[FieldIndex(fieldId)];
+    return kFields[FieldIndex(fieldId).value()];
 }
 
 } // namespace form

@@ -199,7 +199,8 @@ void CMapDlg::OnBrowse()
     // greying it out.
     const QPointer<QWidget> focused = QApplication::focusWidget();
     const std::optional<QString> chosen = m_services.chooser.ChooseSaveFile(
-        this, {FromLocal8(kMapFileFilter), FromLocal8(kMapFileDefaultExtension), true});
+        this,
+        {{kMapFileTypes.begin(), kMapFileTypes.end()}, FromLocal8(kMapFileDefaultExtension), true});
     if (focused)
         focused->setFocus(Qt::OtherFocusReason);
     if (chosen)
@@ -284,8 +285,8 @@ void CMapDlg::paintEvent(QPaintEvent* event)
 
 QLineEdit* CMapDlg::FieldById(int fieldId) const
 {
-    const std::size_t index = form::FieldIndex(fieldId);
-    return index < m_fields.size() ? m_fields[index] : nullptr;
+    const std::optional<std::size_t> index = form::FieldIndex(fieldId);
+    return index ? m_fields[*index] : nullptr;
 }
 
 std::string CMapDlg::FieldText(int fieldId) const
@@ -300,7 +301,8 @@ void CMapDlg::SetFieldText(int fieldId, const std::string& text)
 
 void CMapDlg::SetFieldEntryLimit(int fieldId, int maxBytes)
 {
-    m_fields[form::FieldIndex(fieldId)]->Limit()->SetMaxBytes(maxBytes);
+    if (const std::optional<std::size_t> index = form::FieldIndex(fieldId))
+        m_fields[*index]->Limit()->SetMaxBytes(maxBytes);
 }
 
 void CMapDlg::FocusFieldSelectAll(int fieldId)

@@ -249,10 +249,10 @@ QList<QUrl> StandardPlaces()
 
 } // namespace
 
-QStringList NameFiltersOf(const QString& filter)
+QStringList NameFiltersOf(const std::vector<FileType>& types)
 {
     QStringList names;
-    for (const FileType& type : ParseFileTypeFilter(ToLocal8(filter))) {
+    for (const FileType& type : types) {
         const QString description = FromLocal8(type.description);
         // The description is shown as written; the dialog reads its patterns from the
         // parentheses, so the pattern is added only when the description lacks it.
@@ -275,13 +275,13 @@ void ConfigureSaveDialog(QFileDialog& dialog, const SaveFileRequest& request)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-    const QStringList names = NameFiltersOf(request.filter);
+    const QStringList names = NameFiltersOf(request.types);
     dialog.setNameFilters(names);
     if (!names.isEmpty())
         dialog.selectNameFilter(names.first());
     dialog.setDefaultSuffix(request.defaultExtension);
 
-    const std::vector<FileType> types = ParseFileTypeFilter(ToLocal8(request.filter));
+    const std::vector<FileType>& types = request.types;
     auto* model = dialog.findChild<QFileSystemModel*>();
     if (model == nullptr)
         return; // a native dialog applies the patterns itself

@@ -21,8 +21,8 @@ private:
     QString m_lastFolder;
 };
 
-// The filter as the file dialog lists it: "Description (patterns)" entries, in order.
-QStringList NameFiltersOf(const QString& filter);
+// The types as the file dialog lists them: "Description (patterns)" entries, in order.
+QStringList NameFiltersOf(const std::vector<FileType>& types);
 
 // Sets up a dialog for the request (Qt's own dialog, kind, filters, default extension, overwrite
 // prompt); a pattern "*.*" lists every file, names without a dot too, and choosing it leaves the

@@ -2,9 +2,12 @@
 // What the form needs from the application around it, as small interfaces so that tests can
 // answer in place of the real help viewer, file chooser and message boxes.
 
+#include "FileTypeFilter.h"
+
 #include <QString>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -40,8 +43,8 @@ public:
 // One save-file chooser request.
 struct SaveFileRequest
 {
-    QString filter;           // "Description|pattern|...||"
-    QString defaultExtension; // added to a name typed without one
+    std::vector<FileType> types; // in the order the chooser lists them
+    QString defaultExtension;    // added to a name typed without one
     bool confirmOverwrite = true;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 // The output file, the local encoding, and the process's standard descriptors and termination
 // signals, as the core needs them from the operating system. There is one implementation per
-// system (PlatformPosix.cpp, PlatformWin32.cpp), which also holds the reader of
-// SmallRegularFile.h; nothing else in the core includes a system header.
+// system: PlatformWin32.cpp, and the Posix*.cpp files, one for each of these concerns and one
+// for the reader of SmallRegularFile.h; nothing else in the core includes a system header.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 // Reading a small regular file whole (the help file), with the reason when it is refused. One
-// implementation per system, beside the other system calls (PlatformPosix.cpp,
+// implementation per system, beside the other system calls (PosixSmallRegularFile.cpp,
 // PlatformWin32.cpp).
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 
 #include "AppRun.h"
 #include "FakeMessageRoutine.h"
-#include "TemporaryDirectory.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"D:\\old.maps\\tovel.exe", "tovel", "D:\\old.maps\\tovel.HLP"},
                       PathCase{"/opt/a.b/prog", "prog", "/opt/a.b/prog.HLP"},
                       PathCase{"/usr/bin/tovel", "tovel", "/usr/bin/tovel.HLP"},
+                      PathCase{"/opt/x/MAPTOOL", "MAPTOOL", "/opt/x/MAPTOOL.HLP"},
+                      PathCase{"/opt/old.maps/tovel.exe", "tovel", "/opt/old.maps/tovel.HLP"},
+                      PathCase{"/usr/bin/Tovel.Bin", "Tovel", "/usr/bin/Tovel.HLP"},
                       // A drive letter without a folder, and letter case kept as reported.
                       PathCase{"C:MAPTOOL.EXE", "MAPTOOL", "C:MAPTOOL.HLP"},
                       PathCase{"C:\\Tools\\Map.Tool.Exe", "Map.Tool", "C:\\Tools\\Map.Tool.HLP"},
@@ -102,18 +105,35 @@ INSTANTIATE_TEST_SUITE_P(
                       // The help failure box itself asks for nothing, so help cannot loop.
                       HelpTopicCase{0x3F107, std::nullopt}));
 
+// The step after the form: it writes only after OK, and a termination signal ends the run like
+// Cancel, without a message for a user who has gone; the status says so while the file is
+// untouched, and what is true of the file otherwise.
 struct FinishCase
 {
+    const char* label;
     int formResult;
     const char* fileName; // below a fresh folder
     int status;
     bool written;
     std::vector<ShownMessage> shown;
+    int signalBeforeWriting = 0;
+    int signalWhileWriting = 0; // caught once the run has gone on to the writer
 };
 
 void PrintTo(const FinishCase& c, std::ostream* out)
 {
-    *out << "form result " << c.formResult << ", file " << c.fileName;
+    *out << c.label;
+}
+
+// The catcher as the run sequence sees it: its first look is before anything is written.
+const FinishCase* g_finishCase = nullptr;
+bool g_lookedBefore = false;
+
+int SignalOfTheCase()
+{
+    const bool first = !g_lookedBefore;
+    g_lookedBefore = true;
+    return first ? g_finishCase->signalBeforeWriting : g_finishCase->signalWhileWriting;
 }
 
 class RunAfterForm : public ::testing::TestWithParam<FinishCase>
@@ -123,12 +143,15 @@ protected:
     FakeMessageRoutine messages;
 };
 
-TEST_P(RunAfterForm, WritesOnlyAfterOk)
+TEST_P(RunAfterForm, WritesOnlyAfterOkAndBeforeASignal)
 {
+    g_finishCase = &GetParam();
+    g_lookedBefore = false;
     CMapSettings settings;
     settings.m_fileName = dir / GetParam().fileName;
 
-    EXPECT_EQ(FinishRun(GetParam().formResult, settings, messages), GetParam().status);
+    EXPECT_EQ(FinishRun(GetParam().formResult, settings, messages, SignalOfTheCase),
+              GetParam().status);
 
     EXPECT_EQ(std::filesystem::exists(settings.m_fileName), GetParam().written);
     if (GetParam().written) {
@@ -140,16 +163,27 @@ TEST_P(RunAfterForm, WritesOnlyAfterOk)
 const std::vector<ShownMessage> kNoMessage;
 const std::vector<ShownMessage> kCannotOpen = {{"File cannot Open!", kMbOk, 0}};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     FormResults, RunAfterForm,
-    ::testing::Values(FinishCase{kIdOk, "plan.txt", kExitWritten, true, kNoMessage},
-                      // An unopenable name is reported once; the form is not shown again.
-                      FinishCase{kIdOk, "missing/plan.txt", kExitWriteFailed, false, kCannotOpen},
-                      // Every other result writes nothing and shows nothing.
-                      FinishCase{kIdCancel, "plan.txt", kExitNotWritten, false, kNoMessage},
-                      FinishCase{-1, "plan.txt", kExitNotWritten, false, kNoMessage},
-                      FinishCase{0, "plan.txt", kExitNotWritten, false, kNoMessage},
-                      FinishCase{7, "missing/plan.txt", kExitNotWritten, false, kNoMessage}));
+    ::testing::Values(
+        FinishCase{"OK", kIdOk, "plan.txt", kExitWritten, true, kNoMessage},
+        // An unopenable name is reported once; the form is not shown again.
+        FinishCase{"OK, unopenable name", kIdOk, "missing/plan.txt", kExitWriteFailed, false, kCannotOpen},
+        // Every other result writes nothing and shows nothing.
+        FinishCase{"Cancel", kIdCancel, "plan.txt", kExitNotWritten, false, kNoMessage},
+        FinishCase{"result -1", -1, "plan.txt", kExitNotWritten, false, kNoMessage},
+        FinishCase{"result 0", 0, "plan.txt", kExitNotWritten, false, kNoMessage},
+        FinishCase{"result 7, unopenable name", 7, "missing/plan.txt", kExitNotWritten, false, kNoMessage}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, RunAfterForm,
+    ::testing::Values(
+        FinishCase{"SIGTERM with the form up", kIdCancel, "plan.txt", 143, false, kNoMessage, 15, 15},
+        FinishCase{"SIGINT as OK was pressed", kIdOk, "plan.txt", 130, false, kNoMessage, 2, 2},
+        FinishCase{"SIGHUP during an open that fails", kIdOk, "missing/plan.txt", 129, false, kNoMessage, 0, 1},
+        FinishCase{"SIGTERM held while writing", kIdOk, "plan.txt", kExitWritten, true, kNoMessage, 0, 15}));
+// clang-format on
 
 // A window system that goes away while the message is on screen ends the process from inside
 // the box with its own status; the file has been touched by then, so the status stays 2.
@@ -191,67 +225,6 @@ TEST_F(ExitStatusHeld, OnlyWhileTheMessageIsOpen)
         },
         ::testing::ExitedWithCode(kExitNotWritten), "");
 }
-
-// A termination signal ends the run like Cancel, without a message for a user who has gone;
-// the status says so while the file is untouched, and what is true of the file otherwise.
-struct SignalCase
-{
-    const char* label;
-    int formResult;
-    const char* fileName; // below a fresh folder
-    int signalBeforeWriting;
-    int signalWhileWriting; // caught once the run has gone on to the writer
-    int status;
-    bool written;
-};
-
-void PrintTo(const SignalCase& c, std::ostream* out)
-{
-    *out << c.label;
-}
-
-// The catcher as the run sequence sees it: its first look is before anything is written.
-const SignalCase* g_signalCase = nullptr;
-bool g_lookedBefore = false;
-
-int SignalOfTheCase()
-{
-    const bool first = !g_lookedBefore;
-    g_lookedBefore = true;
-    return first ? g_signalCase->signalBeforeWriting : g_signalCase->signalWhileWriting;
-}
-
-class RunEndedBySignal : public ::testing::TestWithParam<SignalCase>
-{
-protected:
-    TemporaryDirectory dir;
-    FakeMessageRoutine messages;
-};
-
-TEST_P(RunEndedBySignal, WritesNothingMoreAndShowsNothing)
-{
-    g_signalCase = &GetParam();
-    g_lookedBefore = false;
-    CMapSettings settings;
-    settings.m_fileName = dir / GetParam().fileName;
-
-    EXPECT_EQ(FinishRun(GetParam().formResult, settings, messages, SignalOfTheCase),
-              GetParam().status);
-
-    EXPECT_EQ(std::filesystem::exists(settings.m_fileName), GetParam().written);
-    if (GetParam().written) {
-        EXPECT_EQ(std::filesystem::file_size(settings.m_fileName), 1008u);
-    }
-    EXPECT_EQ(messages.shown, kNoMessage);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Signals, RunEndedBySignal,
-    ::testing::Values(
-        SignalCase{"SIGTERM with the form up", kIdCancel, "plan.txt", 15, 15, 143, false},
-        SignalCase{"SIGINT as OK was pressed", kIdOk, "plan.txt", 2, 2, 130, false},
-        SignalCase{"SIGHUP during an open that fails", kIdOk, "missing/plan.txt", 0, 1, 129, false},
-        SignalCase{"SIGTERM held while writing", kIdOk, "plan.txt", 0, 15, kExitWritten, true}));
 
 } // namespace
 } // namespace tovel

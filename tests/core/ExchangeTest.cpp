@@ -3,6 +3,7 @@
 // stopped exchange leaves behind, and UpdateData's report of unexpected exceptions.
 
 #include "DataExchange.h"
+#include "FakeExchangeFields.h"
 #include "FakeMessageRoutine.h"
 #include "MapSettings.h"
 #include "Printable.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -22,103 +24,15 @@ namespace tovel {
 namespace {
 
 using test::CallLog;
+using test::FakeExchangeFields;
 using test::FakeMessageRoutine;
+using test::FieldName;
 using test::ShownMessage;
-
-std::string FieldName(int fieldId)
-{
-    switch (fieldId) {
-    case field::kName:
-        return "NAME";
-    case field::kDesign:
-        return "DESIGN";
-    case field::kLevel:
-        return "LEVEL";
-    case field::kWidth:
-        return "WIDTH";
-    case field::kHeight:
-        return "HEIGHT";
-    case field::kLimit:
-        return "LIMIT";
-    case field::kSize:
-        return "SIZE";
-    case field::kType:
-        return "TYPE";
-    case field::kFileName:
-        return "FILE NAME";
-    default:
-        return "field " + std::to_string(fieldId);
-    }
-}
 
 constexpr std::array<int, 9> kExchangeOrder = {
     field::kDesign, field::kHeight, field::kLevel, field::kLimit,    field::kName,
     field::kWidth,  field::kSize,   field::kType,  field::kFileName,
 };
-
-// The form's fields as plain strings; every request is written to the shared log by field name.
-class FakeForm final : public IExchangeFields
-{
-public:
-    explicit FakeForm(CallLog& log) : m_log(log) {}
-
-    std::string FieldText(int fieldId) const override
-    {
-        m_log.push_back("read " + FieldName(fieldId));
-        const auto found = texts.find(fieldId);
-        if (found == texts.end()) {
-            ADD_FAILURE() << "read of a field the form does not have: " << fieldId;
-            return {};
-        }
-        return found->second;
-    }
-    void SetFieldText(int fieldId, const std::string& text) override
-    {
-        m_log.push_back("set " + FieldName(fieldId));
-        texts[fieldId] = text;
-    }
-    void SetFieldEntryLimit(int fieldId, int maxBytes) override
-    {
-        m_log.push_back("limit " + FieldName(fieldId) + " " + std::to_string(maxBytes));
-        entryLimits[fieldId] = maxBytes;
-    }
-    void FocusFieldSelectAll(int fieldId) override
-    {
-        m_log.push_back("focus " + FieldName(fieldId));
-    }
-
-    std::map<int, std::string> texts;
-    std::map<int, int> entryLimits;
-
-private:
-    CallLog& m_log;
-};
-
-std::string MemberAsText(const CMapSettings& s, int fieldId)
-{
-    switch (fieldId) {
-    case field::kDesign:
-        return s.m_design;
-    case field::kHeight:
-        return std::to_string(s.m_height);
-    case field::kLevel:
-        return std::to_string(s.m_level);
-    case field::kLimit:
-        return std::to_string(s.m_limit);
-    case field::kName:
-        return s.m_name;
-    case field::kWidth:
-        return std::to_string(s.m_width);
-    case field::kSize:
-        return std::to_string(s.m_size);
-    case field::kType:
-        return std::to_string(s.m_type);
-    case field::kFileName:
-        return s.m_fileName;
-    default:
-        return {};
-    }
-}
 
 std::string Repeat(const std::string& piece, int times)
 {
@@ -144,8 +58,13 @@ protected:
                           [this](CDataExchange& dx) { ExchangeMapSettings(dx, settings); });
     }
 
+    void TearDown() override
+    {
+        EXPECT_EQ(form.missing, std::vector<int>{}) << "read of a field the form does not have";
+    }
+
     CallLog log;
-    FakeForm form{log};
+    FakeExchangeFields form{log};
     FakeMessageRoutine messages{log};
     CMapSettings settings;
 };
@@ -226,6 +145,19 @@ TEST_F(Exchange, LoadingWritesEveryFieldInOrderAndLimitsOnlyNameAndDesign)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// The text a field is loaded with, as the help pages and the tests read it for any record.
+TEST_F(Exchange, FieldTextForIsWhatLoadingPutsInTheField)
+{
+    settings.m_height = -2147483647 - 1;
+    settings.m_name = " ab ";
+
+    ASSERT_TRUE(Load());
+
+    for (const int fieldId : kExchangeOrder)
+        EXPECT_EQ(FieldTextFor(settings, fieldId), form.texts[fieldId]) << FieldName(fieldId);
+    EXPECT_EQ(FieldTextFor(settings, field::kBrowse), "") << "no member for the button";
+}
+
 TEST_F(Exchange, LoadingChecksNothing)
 {
     settings.m_design = std::string(40, 'd');
@@ -250,60 +182,98 @@ TEST_F(SavingExchange, ReadsEveryFieldOnceInExchangeOrder)
     EXPECT_TRUE(form.entryLimits.empty());
 }
 
-struct FailureCase
+// One field's text in a form whose other fields are valid: the message it gets, if any, and
+// the member afterwards.
+struct FieldCase
 {
     int fieldId;
     std::string text;
-    ShownMessage message;
+    std::optional<ShownMessage> message; // nothing: the exchange passes
+    std::optional<std::string> member;   // integers in plain decimal; nothing: the whole text
+    // A pasted megabyte: the character at this place repeats until the text is that long. Made
+    // only when its row runs, since every row is built in every test's process.
+    std::size_t filler = std::string::npos;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out)
+constexpr std::size_t kMegabyte = 1024 * 1024;
+
+std::string TextOf(const FieldCase& c)
 {
-    *out << FieldName(c.fieldId) << " " << test::Printable(c.text) << " -> "
-         << test::Printable(c.message.text);
+    std::string text = c.text;
+    if (c.filler != std::string::npos)
+        text.insert(c.filler, kMegabyte - text.size(), text[c.filler]);
+    return text;
 }
 
-FailureCase NotAnInteger(int fieldId, std::string text)
+void PrintTo(const FieldCase& c, std::ostream* out)
 {
-    return {fieldId, std::move(text), {"Please enter an integer.", 0x00, 0xF110}};
+    const std::string text = TextOf(c);
+    *out << FieldName(c.fieldId) << " " << test::Printable(text) << " -> "
+         << test::Printable(c.message ? c.message->text : c.member.value_or(text));
 }
 
-FailureCase OutOfRange(int fieldId, std::string text, const std::string& bounds)
+FieldCase Accepted(int fieldId, std::string text, std::optional<std::string> member)
 {
-    return {fieldId,
-            std::move(text),
-            {"Please enter an integer between " + bounds + ".", 0x30, 0xF112}};
+    return {fieldId, std::move(text), std::nullopt, std::move(member)};
 }
 
-FailureCase TooLong(int fieldId, std::string text, const std::string& limit)
+// A rejected text leaves the member as it was: the record's default.
+FieldCase NotAnInteger(int fieldId, std::string text)
 {
-    return {fieldId,
-            std::move(text),
-            {"Please enter no more than " + limit + " characters.", 0x30, 0xF114}};
+    return {fieldId, std::move(text), ShownMessage{"Please enter an integer.", 0x00, 0xF110},
+            FieldTextFor(CMapSettings(), fieldId)};
 }
 
-class SingleFieldFailure : public SavingExchange, public ::testing::WithParamInterface<FailureCase>
+// The member takes the value out of range: the text's own, unless it is written otherwise.
+FieldCase OutOfRange(int fieldId, std::string text, const std::string& bounds,
+                     std::optional<std::string> member = std::nullopt)
+{
+    return {fieldId, std::move(text),
+            ShownMessage{"Please enter an integer between " + bounds + ".", 0x30, 0xF112},
+            std::move(member)};
+}
+
+// The member takes the whole text.
+FieldCase TooLong(int fieldId, std::string text, const std::string& limit)
+{
+    return {fieldId, std::move(text),
+            ShownMessage{"Please enter no more than " + limit + " characters.", 0x30, 0xF114},
+            std::nullopt};
+}
+
+FieldCase PastedMegabyte(FieldCase c, std::size_t filler)
+{
+    c.filler = filler;
+    return c;
+}
+
+class SavedField : public SavingExchange, public ::testing::WithParamInterface<FieldCase>
 {
 };
 
-TEST_P(SingleFieldFailure, ShowsOneMessageThenFocusesTheFieldAndStops)
+TEST_P(SavedField, GetsTheOutcomeOfTheRules)
 {
-    const FailureCase& c = GetParam();
-    form.texts[c.fieldId] = c.text;
+    const FieldCase& c = GetParam();
+    const std::string text = TextOf(c);
+    form.texts[c.fieldId] = text;
 
-    EXPECT_FALSE(Save());
+    EXPECT_EQ(Save(), !c.message);
 
-    EXPECT_EQ(messages.shown, std::vector<ShownMessage>{c.message});
     // Fields up to the failing one are read in exchange order; the focus moves only once the
-    // message is dismissed, and no later row runs.
-    CallLog expected = ReadsUpTo(c.fieldId);
-    expected.push_back("message");
-    expected.push_back("focus " + FieldName(c.fieldId));
+    // single message is dismissed, and no later row runs. Nothing is written to a field.
+    CallLog expected = ReadsUpTo(c.message ? c.fieldId : field::kFileName);
+    if (c.message) {
+        expected.push_back("message");
+        expected.push_back("focus " + FieldName(c.fieldId));
+    }
     EXPECT_EQ(log, expected);
+    EXPECT_EQ(messages.shown,
+              c.message ? std::vector<ShownMessage>{*c.message} : std::vector<ShownMessage>{});
+    EXPECT_EQ(FieldTextFor(settings, c.fieldId), c.member.value_or(text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    IntegerTextRejected, SingleFieldFailure,
+    IntegerTextRejected, SavedField,
     ::testing::Values(NotAnInteger(field::kLevel, "abc"), NotAnInteger(field::kLevel, ""),
                       NotAnInteger(field::kLevel, "4x"), NotAnInteger(field::kLevel, "4 4"),
                       NotAnInteger(field::kLevel, "4.0"), NotAnInteger(field::kLevel, "- 4"),
@@ -313,84 +283,65 @@ INSTANTIATE_TEST_SUITE_P(
                       NotAnInteger(field::kType, "+0"),
                       NotAnInteger(field::kHeight, std::string(31, ' ') + "5")));
 
-INSTANTIATE_TEST_SUITE_P(OutOfRange, SingleFieldFailure,
-                         ::testing::Values(OutOfRange(field::kHeight, "0", "1 and 250"),
-                                           OutOfRange(field::kHeight, "251", "1 and 250"),
-                                           OutOfRange(field::kWidth, "0", "1 and 250"),
-                                           OutOfRange(field::kWidth, "251", "1 and 250"),
-                                           OutOfRange(field::kLevel, "0", "1 and 5"),
-                                           OutOfRange(field::kLevel, "00", "1 and 5"),
-                                           OutOfRange(field::kLevel, "6", "1 and 5"),
-                                           OutOfRange(field::kLimit, "0", "1 and 9999"),
-                                           OutOfRange(field::kLimit, "10000", "1 and 9999"),
-                                           OutOfRange(field::kLimit, "2147483648", "1 and 9999"),
-                                           OutOfRange(field::kLimit, "4294967297", "1 and 9999"),
-                                           OutOfRange(field::kLimit, "-2147483649", "1 and 9999"),
-                                           OutOfRange(field::kSize, "0", "1 and 5"),
-                                           OutOfRange(field::kSize, "6", "1 and 5"),
-                                           OutOfRange(field::kType, "7", "0 and 6"),
-                                           OutOfRange(field::kType, "-1", "0 and 6")));
+INSTANTIATE_TEST_SUITE_P(
+    OutOfRange, SavedField,
+    ::testing::Values(
+        OutOfRange(field::kHeight, "0", "1 and 250"),
+        OutOfRange(field::kHeight, "251", "1 and 250"), OutOfRange(field::kWidth, "0", "1 and 250"),
+        OutOfRange(field::kWidth, "251", "1 and 250"), OutOfRange(field::kLevel, "0", "1 and 5"),
+        OutOfRange(field::kLevel, "00", "1 and 5", "0"), OutOfRange(field::kLevel, "6", "1 and 5"),
+        OutOfRange(field::kLimit, "0", "1 and 9999"),
+        OutOfRange(field::kLimit, "10000", "1 and 9999"),
+        OutOfRange(field::kLimit, "2147483648", "1 and 9999", "2147483647"),
+        OutOfRange(field::kLimit, "4294967297", "1 and 9999", "2147483647"),
+        OutOfRange(field::kLimit, "-2147483649", "1 and 9999", "-2147483648"),
+        OutOfRange(field::kSize, "0", "1 and 5"), OutOfRange(field::kSize, "6", "1 and 5"),
+        OutOfRange(field::kType, "7", "0 and 6"), OutOfRange(field::kType, "-1", "0 and 6")));
 
 // Lengths count bytes, so a two-byte character counts two, and blanks count like any other.
 INSTANTIATE_TEST_SUITE_P(
-    TooLong, SingleFieldFailure,
+    TooLong, SavedField,
     ::testing::Values(TooLong(field::kName, std::string(13, 'n'), "12"),
                       TooLong(field::kName, Repeat(kEAcute, 7), "12"),
                       TooLong(field::kName, " " + std::string(11, 'n') + " ", "12"),
                       TooLong(field::kDesign, std::string(17, 'd'), "16"),
                       TooLong(field::kDesign, Repeat(kEAcute, 8) + "d", "16")));
 
-struct AcceptedCase
-{
-    int fieldId;
-    std::string text;
-    std::string member; // the member afterwards, integers in plain decimal
-};
-
-void PrintTo(const AcceptedCase& c, std::ostream* out)
-{
-    *out << FieldName(c.fieldId) << " " << test::Printable(c.text) << " -> "
-         << test::Printable(c.member);
-}
-
-class AcceptedField : public SavingExchange, public ::testing::WithParamInterface<AcceptedCase>
-{
-};
-
-TEST_P(AcceptedField, PassesAndKeepsTheValue)
-{
-    const AcceptedCase& c = GetParam();
-    form.texts[c.fieldId] = c.text;
-
-    EXPECT_TRUE(Save());
-
-    EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(MemberAsText(settings, c.fieldId), c.member);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, SavedField,
+    ::testing::Values(Accepted(field::kHeight, "1", "1"), Accepted(field::kHeight, "250", "250"),
+                      Accepted(field::kWidth, "250", "250"), Accepted(field::kLevel, "5", "5"),
+                      Accepted(field::kLimit, "9999", "9999"), Accepted(field::kType, "0", "0"),
+                      Accepted(field::kType, "6", "6"), Accepted(field::kType, " 0 ", "0"),
+                      Accepted(field::kLevel, " 4", "4"), Accepted(field::kLevel, "4 ", "4"),
+                      Accepted(field::kLevel, "+4", "4"), Accepted(field::kLevel, "04", "4"),
+                      Accepted(field::kLevel, "\t4", "4"), Accepted(field::kLevel, "4\t", "4"),
+                      Accepted(field::kSize, "5" + std::string(30, ' ') + "x", "5")));
 
 INSTANTIATE_TEST_SUITE_P(
-    Boundaries, AcceptedField,
-    ::testing::Values(
-        AcceptedCase{field::kHeight, "1", "1"}, AcceptedCase{field::kHeight, "250", "250"},
-        AcceptedCase{field::kWidth, "250", "250"}, AcceptedCase{field::kLevel, "5", "5"},
-        AcceptedCase{field::kLimit, "9999", "9999"}, AcceptedCase{field::kType, "0", "0"},
-        AcceptedCase{field::kType, "6", "6"}, AcceptedCase{field::kType, " 0 ", "0"},
-        AcceptedCase{field::kLevel, " 4", "4"}, AcceptedCase{field::kLevel, "4 ", "4"},
-        AcceptedCase{field::kLevel, "+4", "4"}, AcceptedCase{field::kLevel, "04", "4"},
-        AcceptedCase{field::kLevel, "\t4", "4"}, AcceptedCase{field::kLevel, "4\t", "4"},
-        AcceptedCase{field::kSize, "5" + std::string(30, ' ') + "x", "5"}));
+    Texts, SavedField,
+    ::testing::Values(Accepted(field::kName, std::string(12, 'n'), std::string(12, 'n')),
+                      Accepted(field::kName, Repeat(kEAcute, 6), Repeat(kEAcute, 6)),
+                      Accepted(field::kName, "  ab  ", "  ab  "), Accepted(field::kName, "", ""),
+                      Accepted(field::kDesign, std::string(16, 'd'), std::string(16, 'd')),
+                      Accepted(field::kDesign, " MiXeD case ", " MiXeD case "),
+                      Accepted(field::kDesign, "", ""), Accepted(field::kFileName, "", ""),
+                      Accepted(field::kFileName, std::string(300, 'f') + " ",
+                               std::string(300, 'f') + " ")));
 
+// A pasted megabyte: a text is kept whole, and only the first 31 characters of a number are
+// examined, however many digits or blanks follow.
 INSTANTIATE_TEST_SUITE_P(
-    Texts, AcceptedField,
-    ::testing::Values(AcceptedCase{field::kName, std::string(12, 'n'), std::string(12, 'n')},
-                      AcceptedCase{field::kName, Repeat(kEAcute, 6), Repeat(kEAcute, 6)},
-                      AcceptedCase{field::kName, "  ab  ", "  ab  "},
-                      AcceptedCase{field::kName, "", ""},
-                      AcceptedCase{field::kDesign, std::string(16, 'd'), std::string(16, 'd')},
-                      AcceptedCase{field::kDesign, " MiXeD case ", " MiXeD case "},
-                      AcceptedCase{field::kDesign, "", ""}, AcceptedCase{field::kFileName, "", ""},
-                      AcceptedCase{field::kFileName, std::string(300, 'f') + " ",
-                                   std::string(300, 'f') + " "}));
+    PastedMegabyte, SavedField,
+    ::testing::Values(PastedMegabyte(TooLong(field::kDesign, "x", "16"), 0),
+                      PastedMegabyte(TooLong(field::kName, "n", "12"), 0),
+                      PastedMegabyte(Accepted(field::kFileName, "f", std::nullopt), 0),
+                      PastedMegabyte(Accepted(field::kHeight, "7 x", "7"), 1),
+                      PastedMegabyte(OutOfRange(field::kLimit, "9", "1 and 9999", "2147483647"), 0),
+                      PastedMegabyte(OutOfRange(field::kWidth, "-1", "1 and 250", "-2147483648"),
+                                     1),
+                      PastedMegabyte(NotAnInteger(field::kLevel, " 4"), 0),
+                      PastedMegabyte(NotAnInteger(field::kType, std::string("1\r\n\0", 4)), 3)));
 
 TEST_F(SavingExchange, OnlyTheFirstFailingRowInExchangeOrderIsReported)
 {
@@ -510,11 +461,10 @@ INSTANTIATE_TEST_SUITE_P(
     Exceptions, UnexpectedFailure,
     ::testing::Values(
         UnexpectedFailureCase{"out of memory", [] { throw std::bad_alloc(); }, "Out of memory."},
-        UnexpectedFailureCase{"error meant for the user",
-                              [] { throw CDisplayableError("The form has gone away."); },
-                              "The form has gone away."},
-        UnexpectedFailureCase{"error meant for the user without text",
-                              [] { throw CDisplayableError(""); }, "Internal application error."},
+        // No exception's own text is meant for the user, however it reads.
+        UnexpectedFailureCase{"error with a text of its own",
+                              [] { throw std::runtime_error("The form has gone away."); },
+                              "Internal application error."},
         UnexpectedFailureCase{"library error whose text is not for users",
                               [] { throw std::length_error("basic_string::_M_create"); },
                               "Internal application error."},

@@ -6,13 +6,14 @@
 #include "AccessibleText.h"
 #include "AppRun.h"
 #include "FormTemplate.h"
-#include "TemporaryDirectory.h"
+#include "HelpPageCost.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -31,8 +32,23 @@ const std::string kPath = "/opt/x/tovel.HLP";
 
 std::string BuiltInPages()
 {
-    std::ifstream file(TOVEL_HELP_PAGES, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    return test::ReadWholeFile(TOVEL_HELP_PAGES);
+}
+
+// The table a fields line stands for, made from the rows of the field table and the defaults
+// the form opens with, written out here.
+std::string ExpectedFieldTable()
+{
+    const std::map<int, std::string> defaults = {
+        {field::kFileName, "(empty)"}, {field::kName, "test course"}, {field::kDesign, "VARNE"},
+        {field::kLevel, "3"},          {field::kLimit, "3000"},       {field::kWidth, "30"},
+        {field::kHeight, "30"},        {field::kSize, "3"},           {field::kType, "0"},
+    };
+    std::string table = "\n| Field | Accepts | Default |\n|---|---|---|\n";
+    for (const form::FieldTemplate& field : form::kFields)
+        table += "| " + std::string(field.label) + " | " + AccessibleDescription(field) + " | " +
+                 defaults.at(field.id) + " |\n";
+    return table + "\n";
 }
 
 // The page's first line: its title.
@@ -119,7 +135,8 @@ TEST(HelpPageFormat, TopicLinesAndFieldsLine)
                              "<!-- fields -->\n";
     EXPECT_EQ(FindHelpPage(text, 0x20066), "form\n");
     EXPECT_EQ(FindHelpPage(text, 0x3F112),
-              "range\r\n<!-- topic 3F114 -->\nwithout 0x: not a topic line\n" + FieldTable());
+              "range\r\n<!-- topic 3F114 -->\nwithout 0x: not a topic line\n" +
+                  ExpectedFieldTable());
     EXPECT_EQ(FindHelpPage(text, 0x3F110), std::nullopt);
 }
 
@@ -142,7 +159,7 @@ TEST(HelpPageFormat, ExpansionStopsPastTheLimit)
     const std::optional<std::string> page = FindHelpPage(text, 0x20066, 4096);
     ASSERT_TRUE(page);
     EXPECT_GT(page->size(), 4096u);
-    EXPECT_LE(page->size(), 4096u + FieldTable().size());
+    EXPECT_LE(page->size(), 4096u + ExpectedFieldTable().size());
 }
 
 TEST(HelpPageFormat, Links)
@@ -277,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageBudget, ::testing::Values(
     BudgetCase{"four lines of a hundred columns", Table(100, 2, Repeated("|", 101) + "\n"), true},
     BudgetCase{"six lines of a hundred columns", Table(100, 4, Repeated("|", 101) + "\n"), false},
     BudgetCase{"rows without a bar have cells too", Table(100, 4, "x\n"), false},
-    BudgetCase{"a thousand field tables", Repeated(FieldTable(), 1000), false}));
+    BudgetCase{"a thousand field tables", Repeated(ExpectedFieldTable(), 1000), false}));
 // clang-format on
 
 // ---------------------------------------------------------------------------------------

@@ -4,13 +4,14 @@
 #include "MapTemplate.h"
 #include "FakeMessageRoutine.h"
 #include "Printable.h"
-#include "TemporaryDirectory.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -103,6 +104,35 @@ public:
 
 private:
     int m_fd;
+};
+
+// Makes a folder the working directory and returns to the previous one afterwards, even if
+// the previous one cannot be named any more.
+class ScopedWorkingDirectory final
+{
+public:
+    explicit ScopedWorkingDirectory(const fs::path& directory)
+        : m_previous(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_previous < 0)
+            ThrowSystemError("open .");
+        if (::chdir(directory.c_str()) != 0) {
+            const int error = errno;
+            ::close(m_previous);
+            throw std::system_error(error, std::generic_category(), "chdir");
+        }
+    }
+    ~ScopedWorkingDirectory()
+    {
+        if (::fchdir(m_previous) != 0)
+            std::abort(); // every later test would run in the wrong folder
+        ::close(m_previous);
+    }
+    ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
+    ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
+
+private:
+    int m_previous;
 };
 
 class WriterTest : public ::testing::Test
@@ -396,7 +426,7 @@ TEST_F(WriterTest, RelativeNameLandsInTheWorkingDirectory)
 {
     fs::create_directory(dir.Path() / "work");
     {
-        test::ScopedWorkingDirectory inWork(dir.Path() / "work");
+        ScopedWorkingDirectory inWork(dir.Path() / "work");
         EXPECT_EQ(WriteMapTemplateFile(WritingTo("plan.txt")).status, WriteStatus::Written);
     }
     EXPECT_EQ(ReadWholeFile(dir / "work/plan.txt"), kDefaultContent);
@@ -557,6 +587,10 @@ INSTANTIATE_TEST_SUITE_P(
     Names, OpenFailure,
     ::testing::Values(
         OpenFailureCase{"empty name", [](const TemporaryDirectory&) { return Obstacle{""}; }},
+        OpenFailureCase{"name of a megabyte",
+                        [](const TemporaryDirectory& d) {
+                            return Obstacle{d / std::string(1024 * 1024, 'f')};
+                        }},
         OpenFailureCase{
             "missing folder",
             [](const TemporaryDirectory& d) { return Obstacle{d / "missing/plan.txt"}; }},

@@ -3,7 +3,7 @@
 
 #include "FakeMessageRoutine.h"
 #include "MapTemplate.h"
-#include "TemporaryDirectory.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // termination signals around the one step that must finish, the rewrite of the file. Each case
 // changes the whole process, so it runs in a child of its own.
 
-#include "TemporaryDirectory.h"
+#include "TestFiles.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>

@@ -5,13 +5,15 @@
 // exchange's partial update carries into the next one, as it does for the user.
 
 #include "DataExchange.h"
+#include "FakeExchangeFields.h"
+#include "FakeMessageRoutine.h"
 #include "FuzzCheck.h"
 #include "MapSettings.h"
+#include "Printable.h"
 #include "ReferenceRules.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,57 +23,6 @@ namespace {
 
 constexpr char kFieldSeparator = '|';
 constexpr std::size_t kMaxConfirmations = 4;
-
-using EventLog = std::vector<std::string>;
-
-class FakeFields final : public IExchangeFields
-{
-public:
-    FakeFields(const std::map<int, std::string>& texts, EventLog& log) : m_texts(texts), m_log(log)
-    {
-    }
-
-    std::string FieldText(int fieldId) const override
-    {
-        m_log.push_back("read " + std::to_string(fieldId));
-        const auto found = m_texts.find(fieldId);
-        return found == m_texts.end() ? std::string() : found->second;
-    }
-    void SetFieldText(int fieldId, const std::string&) override
-    {
-        m_log.push_back("set " + std::to_string(fieldId));
-    }
-    void SetFieldEntryLimit(int fieldId, int maxBytes) override
-    {
-        m_log.push_back("limit " + std::to_string(fieldId) + " " + std::to_string(maxBytes));
-    }
-    void FocusFieldSelectAll(int fieldId) override
-    {
-        m_log.push_back("focus " + std::to_string(fieldId));
-    }
-
-private:
-    const std::map<int, std::string>& m_texts;
-    EventLog& m_log;
-};
-
-class FakeMessages final : public IMessageRoutine
-{
-public:
-    explicit FakeMessages(EventLog& log) : m_log(log) {}
-
-    int DoMessageBox(std::string_view text, unsigned type, unsigned helpId) override
-    {
-        m_log.push_back("message");
-        shown.push_back({std::string(text), type, helpId});
-        return kIdOk;
-    }
-
-    std::vector<reference::Message> shown;
-
-private:
-    EventLog& m_log;
-};
 
 std::vector<std::string> SplitFields(std::string_view input)
 {
@@ -85,46 +36,33 @@ std::vector<std::string> SplitFields(std::string_view input)
     }
 }
 
-// The record as the model sees it: row by row in exchange order.
+// The record as the model sees it: row by row in exchange order, as the fields would show it.
 reference::Record ModelOf(const CMapSettings& s)
 {
     reference::Record r;
-    r.text[0] = s.m_design;
-    r.number[1] = s.m_height;
-    r.number[2] = s.m_level;
-    r.number[3] = s.m_limit;
-    r.text[4] = s.m_name;
-    r.number[5] = s.m_width;
-    r.number[6] = s.m_size;
-    r.number[7] = s.m_type;
-    r.text[8] = s.m_fileName;
+    for (std::size_t i = 0; i < reference::kRowCount; ++i)
+        r[i] = FieldTextFor(s, reference::kRows[i].fieldId);
     return r;
+}
+
+std::string Describe(const std::vector<std::string>& items, bool quoted)
+{
+    std::string out;
+    for (const std::string& item : items)
+        out += (out.empty() ? "[" : ", ") + (quoted ? test::Printable(item) : item);
+    return out + "]";
 }
 
 std::string Describe(const reference::Record& r)
 {
-    std::string out;
-    for (std::size_t i = 0; i < reference::kRowCount; ++i) {
-        out += i == 0 ? "{" : ", ";
-        out += reference::kRows[i].kind == reference::RowKind::Text ? fuzz::Quoted(r.text[i])
-                                                                    : std::to_string(r.number[i]);
-    }
-    return out + "}";
+    return Describe(std::vector<std::string>(r.begin(), r.end()), true);
 }
 
-std::string Describe(const EventLog& log)
-{
-    std::string out;
-    for (const std::string& event : log)
-        out += (out.empty() ? "[" : ", ") + event;
-    return out + "]";
-}
-
-std::string Describe(const std::vector<reference::Message>& messages)
+std::string Describe(const std::vector<test::ShownMessage>& messages)
 {
     std::string out = "[";
-    for (const reference::Message& m : messages)
-        out += fuzz::Quoted(m.text) + " type " + std::to_string(m.type) + " help " +
+    for (const test::ShownMessage& m : messages)
+        out += test::Printable(m.text) + " type " + std::to_string(m.type) + " help " +
                std::to_string(m.helpId) + "; ";
     return out + "]";
 }
@@ -140,40 +78,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CMapSettings settings;
     reference::Record model = reference::DefaultRecord();
-    if (!(ModelOf(settings) == model))
+    if (ModelOf(settings) != model)
         fuzz::Disagree("a new record holds " + Describe(ModelOf(settings)) + ", not the defaults " +
                        Describe(model));
 
     const std::size_t groups = (fields.size() + reference::kRowCount - 1) / reference::kRowCount;
     for (std::size_t group = 0; group < groups && group < kMaxConfirmations; ++group) {
-        std::map<int, std::string> texts;
+        test::CallLog log;
+        test::FakeExchangeFields form(log);
         for (std::size_t row = 0; row < reference::kRowCount; ++row) {
             const std::size_t index = group * reference::kRowCount + row;
-            texts[reference::kRows[row].fieldId] = index < fields.size() ? fields[index] : "";
+            form.texts[reference::kRows[row].fieldId] = index < fields.size() ? fields[index] : "";
         }
-
-        EventLog log;
-        FakeFields form(texts, log);
-        FakeMessages messages(log);
+        const auto texts = form.texts;
+        test::FakeMessageRoutine messages(log);
         const bool passed = UpdateData(form, messages, true, [&settings](CDataExchange& dx) {
             ExchangeMapSettings(dx, settings);
         });
 
         const reference::ExchangeOutcome expected =
-            reference::SavingExchange(model, [&texts](int fieldId) { return texts[fieldId]; });
+            reference::SavingExchange(model, [&texts](int fieldId) { return texts.at(fieldId); });
         const std::string where = "confirmation " + std::to_string(group + 1) + ": ";
         if (passed != expected.passed)
             fuzz::Disagree(where + "UpdateData gave " + (passed ? "true" : "false"));
         if (log != expected.events)
-            fuzz::Disagree(where + "events " + Describe(log) + ", expected " +
-                           Describe(expected.events));
-        std::vector<reference::Message> expectedShown;
+            fuzz::Disagree(where + "events " + Describe(log, false) + ", expected " +
+                           Describe(expected.events, false));
+        std::vector<test::ShownMessage> expectedShown;
         if (expected.message)
-            expectedShown.push_back(*expected.message);
+            expectedShown.push_back(
+                {expected.message->text, expected.message->type, expected.message->helpId});
         if (messages.shown != expectedShown)
             fuzz::Disagree(where + "messages " + Describe(messages.shown) + ", expected " +
                            Describe(expectedShown));
-        if (!(ModelOf(settings) == expected.after))
+        if (ModelOf(settings) != expected.after)
             fuzz::Disagree(where + "record " + Describe(ModelOf(settings)) + ", expected " +
                            Describe(expected.after));
         model = expected.after;

@@ -3,6 +3,7 @@
 
 #include "FuzzCheck.h"
 #include "IntegerText.h"
+#include "Printable.h"
 #include "ReferenceRules.h"
 
 #include <cstddef>
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const reference::IntegerVerdict expected = reference::IntegerText(text);
 
     if (actual.has_value() != expected.accepted)
-        fuzz::Disagree(fuzz::Quoted(text) +
+        fuzz::Disagree(test::Printable(text) +
                        (expected.accepted
                             ? " should be accepted as " + std::to_string(expected.value)
                             : " should be rejected") +
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!actual)
         return 0;
     if (*actual != expected.value)
-        fuzz::Disagree(fuzz::Quoted(text) + " should give " + std::to_string(expected.value) +
+        fuzz::Disagree(test::Printable(text) + " should give " + std::to_string(expected.value) +
                        ", got " + std::to_string(*actual));
 
     // What the loading exchange writes back must read as the same number, and look like "%d".
@@ -35,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char plain[16];
     std::snprintf(plain, sizeof plain, "%d", static_cast<int>(*actual));
     if (formatted != plain)
-        fuzz::Disagree(std::to_string(*actual) + " formats as " + fuzz::Quoted(formatted));
+        fuzz::Disagree(std::to_string(*actual) + " formats as " + test::Printable(formatted));
     const reference::IntegerVerdict reread = reference::IntegerText(formatted);
     if (!reread.accepted || reread.value != *actual)
-        fuzz::Disagree(fuzz::Quoted(formatted) + " does not read back as " +
+        fuzz::Disagree(test::Printable(formatted) + " does not read back as " +
                        std::to_string(*actual));
     return 0;
 }

@@ -4,10 +4,13 @@
 // It decides acceptance and value, which rows are read, which message is shown and where the
 // focus goes, and what the record holds afterwards.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,64 +24,33 @@ struct IntegerVerdict
     std::int32_t value = 0;
 };
 
-// The integer text rule, step by step as it is described.
+// The integer text rule, with the C library's own conversion in place of a digit loop: strtoll
+// in the C locale skips the same white space, takes one sign directly before the digits and
+// saturates instead of wrapping, so only the window, the 32-bit range, the zero rule and the
+// trailing blanks are left to write here.
 inline IntegerVerdict IntegerText(std::string_view field)
 {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    const auto isWhite = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    };
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    // Only the first 31 characters count; a NUL among them ends strtoll's reading there, and
+    // the trailing rule below then rejects it, as any other character after the number.
+    const std::string window(field.substr(0, 31));
+    const char* const begin = window.c_str();
+    char* end = nullptr;
+    const long long read = std::strtoll(begin, &end, 10);
+    const std::int32_t value = static_cast<std::int32_t>(std::clamp<long long>(
+        read, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 
-    // 1. Only the first 31 characters count.
-    const std::string_view text = field.substr(0, 31);
-    std::size_t at = 0;
-    // 2. Blanks before the first character.
-    while (at < text.size() && isBlank(text[at]))
-        ++at;
-    const bool firstIsDigitZero = at < text.size() && text[at] == '0';
-    // 3. More white space, one optional sign, the longest run of digits.
-    while (at < text.size() && isWhite(text[at]))
-        ++at;
-    bool minus = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        minus = text[at] == '-';
-        ++at;
-    }
-    const std::size_t digitsBegin = at;
-    while (at < text.size() && isDigit(text[at]))
-        ++at;
-    std::string_view digits = text.substr(digitsBegin, at - digitsBegin);
-
-    // 4. Out-of-range magnitudes stop at the range's ends. Decided by comparing digit strings,
-    // so no arithmetic can overflow on the way.
-    while (!digits.empty() && digits.front() == '0')
-        digits.remove_prefix(1);
-    const std::string_view firstTooLarge = minus ? "2147483648" : "2147483647";
-    std::int64_t value = 0;
-    if (digits.size() > firstTooLarge.size() ||
-        (digits.size() == firstTooLarge.size() && digits >= firstTooLarge)) {
-        value = minus ? -2147483648LL : 2147483647LL;
-    } else {
-        for (const char d : digits)
-            value = value * 10 + (d - '0');
-        if (minus)
-            value = -value;
-    }
-
-    // 5. A zero that does not start with the digit zero is no number.
-    if (value == 0 && !firstIsDigitZero)
+    // A zero counts only where the first character after the leading spaces and tabs is "0".
+    const std::size_t first = window.find_first_not_of(" \t");
+    if (value == 0 && (first == std::string::npos || window[first] != '0'))
         return {};
-    // 6. Only blanks may follow.
-    while (at < text.size() && isBlank(text[at]))
-        ++at;
-    if (at != text.size())
+    // Only spaces and tabs may follow the number.
+    const std::size_t consumed = static_cast<std::size_t>(end - begin);
+    if (window.find_first_not_of(" \t", consumed) != std::string::npos)
         return {};
-    // 7.
-    return {true, static_cast<std::int32_t>(value)};
+    return {true, value};
 }
 
-// The nine rows in exchange order, with the field ids and limits of the settings table.
+// The nine rows in exchange order, with the labels, field ids and limits of the settings table.
 enum class RowKind
 {
     Text,
@@ -87,6 +59,7 @@ enum class RowKind
 
 struct Row
 {
+    const char* label;
     int fieldId;
     RowKind kind;
     std::size_t maxChars;  // text rows; 0 for no check
@@ -95,48 +68,23 @@ struct Row
 
 inline constexpr std::size_t kRowCount = 9;
 inline constexpr std::array<Row, kRowCount> kRows = {{
-    {1001, RowKind::Text, 16, 0, 0},      // DESIGN
-    {1004, RowKind::Integer, 0, 1, 250},  // HEIGHT
-    {1002, RowKind::Integer, 0, 1, 5},    // LEVEL
-    {1005, RowKind::Integer, 0, 1, 9999}, // LIMIT
-    {1000, RowKind::Text, 12, 0, 0},      // NAME
-    {1003, RowKind::Integer, 0, 1, 250},  // WIDTH
-    {1006, RowKind::Integer, 0, 1, 5},    // SIZE
-    {1007, RowKind::Integer, 0, 0, 6},    // TYPE
-    {1008, RowKind::Text, 0, 0, 0},       // FILE NAME
+    {"DESIGN", 1001, RowKind::Text, 16, 0, 0},
+    {"HEIGHT", 1004, RowKind::Integer, 0, 1, 250},
+    {"LEVEL", 1002, RowKind::Integer, 0, 1, 5},
+    {"LIMIT", 1005, RowKind::Integer, 0, 1, 9999},
+    {"NAME", 1000, RowKind::Text, 12, 0, 0},
+    {"WIDTH", 1003, RowKind::Integer, 0, 1, 250},
+    {"SIZE", 1006, RowKind::Integer, 0, 1, 5},
+    {"TYPE", 1007, RowKind::Integer, 0, 0, 6},
+    {"FILE NAME", 1008, RowKind::Text, 0, 0, 0},
 }};
 
-// The record by row: text rows use text[i], integer rows number[i].
-struct Record
-{
-    std::array<std::string, kRowCount> text;
-    std::array<std::int32_t, kRowCount> number{};
-
-    friend bool operator==(const Record& a, const Record& b)
-    {
-        for (std::size_t i = 0; i < kRowCount; ++i) {
-            const bool same = kRows[i].kind == RowKind::Text ? a.text[i] == b.text[i]
-                                                             : a.number[i] == b.number[i];
-            if (!same)
-                return false;
-        }
-        return true;
-    }
-};
+// The record row by row as its fields show it: texts as they are, numbers in plain decimal.
+using Record = std::array<std::string, kRowCount>;
 
 inline Record DefaultRecord()
 {
-    Record r;
-    r.text[0] = "VARNE";
-    r.number[1] = 30;
-    r.number[2] = 3;
-    r.number[3] = 3000;
-    r.text[4] = "test course";
-    r.number[5] = 30;
-    r.number[6] = 3;
-    r.number[7] = 0;
-    r.text[8] = "";
-    return r;
+    return {"VARNE", "30", "3", "3000", "test course", "30", "3", "0", ""};
 }
 
 struct Message
@@ -144,17 +92,13 @@ struct Message
     std::string text;
     unsigned type = 0;
     unsigned helpId = 0;
-
-    friend bool operator==(const Message& a, const Message& b)
-    {
-        return a.text == b.text && a.type == b.type && a.helpId == b.helpId;
-    }
 };
 
 struct ExchangeOutcome
 {
     bool passed = true;
-    // What the form and the message routine see, in order: "read <id>", "message", "focus <id>".
+    // What the form and the message routine see, in order: "read <label>", "message",
+    // "focus <label>".
     std::vector<std::string> events;
     std::optional<Message> message;
     Record after;
@@ -171,10 +115,10 @@ inline ExchangeOutcome SavingExchange(const Record& before,
     for (std::size_t i = 0; i < kRowCount; ++i) {
         const Row& row = kRows[i];
         const std::string text = fieldText(row.fieldId);
-        out.events.push_back("read " + std::to_string(row.fieldId));
+        out.events.push_back(std::string("read ") + row.label);
         std::optional<Message> failure;
         if (row.kind == RowKind::Text) {
-            out.after.text[i] = text;
+            out.after[i] = text;
             if (row.maxChars != 0 && text.size() > row.maxChars)
                 failure = Message{"Please enter no more than " + std::to_string(row.maxChars) +
                                       " characters.",
@@ -184,7 +128,7 @@ inline ExchangeOutcome SavingExchange(const Record& before,
             if (!verdict.accepted) {
                 failure = Message{"Please enter an integer.", kPlainOk, 0xF110};
             } else {
-                out.after.number[i] = verdict.value;
+                out.after[i] = std::to_string(verdict.value);
                 if (verdict.value < row.min || verdict.value > row.max)
                     failure = Message{"Please enter an integer between " + std::to_string(row.min) +
                                           " and " + std::to_string(row.max) + ".",
@@ -195,7 +139,7 @@ inline ExchangeOutcome SavingExchange(const Record& before,
             out.passed = false;
             out.message = failure;
             out.events.push_back("message");
-            out.events.push_back("focus " + std::to_string(row.fieldId));
+            out.events.push_back(std::string("focus ") + row.label);
             return out;
         }
     }

@@ -1,13 +1,13 @@
 // Runs a fuzz target once over every file of the given corpus folders, so the ordinary build
 // (any compiler, with or without sanitizers) replays the seeds and every finding kept there.
 
+#include "TestFiles.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,13 +29,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     for (const fs::path& path : inputs) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "cannot read %s\n", path.c_str());
-            return 1;
-        }
-        const std::string bytes{std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>()};
+        const std::string bytes = tovel::test::ReadWholeFile(path.string());
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
     std::printf("replayed %zu inputs\n", inputs.size());

@@ -32,8 +32,8 @@ using namespace tovel::test;
 
 namespace {
 
-const QString kFilter =
-    QStringLiteral("Map files(*.txt)|*.txt|Map files(*.kvt)|*.kvt|All (*.*)|*.*||");
+const std::vector<FileType> kFileTypes = {
+    {"Map files(*.txt)", "*.txt"}, {"Map files(*.kvt)", "*.kvt"}, {"All (*.*)", "*.*"}};
 
 QPushButton* BrowseButton(QWidget& form)
 {
@@ -184,7 +184,7 @@ void ChooserTest::requestAndBlockedForm()
         QCOMPARE(f.chooser.calls.size(), std::size_t{1});
         const ScriptedFileChooser::Call& first = f.chooser.calls[0];
         QCOMPARE(first.owner.data(), static_cast<QWidget*>(&form));
-        QCOMPARE(first.request.filter, kFilter);
+        QVERIFY(first.request.types == kFileTypes);
         QCOMPARE(first.request.defaultExtension, QStringLiteral("txt"));
         QVERIFY(first.request.confirmOverwrite);
         QVERIFY(first.ownerEnabled); // never greyed out; the real chooser blocks its input
@@ -200,7 +200,7 @@ void ChooserTest::requestAndBlockedForm()
         BrowseButton(form)->setFocus(Qt::MouseFocusReason);
         Press(Qt::Key_Space);
         QCOMPARE(f.chooser.calls.size(), std::size_t{2});
-        QCOMPARE(f.chooser.calls[1].request.filter, kFilter);
+        QVERIFY(f.chooser.calls[1].request.types == kFileTypes);
         QCOMPARE(f.chooser.calls[1].request.defaultExtension, QStringLiteral("txt"));
         QVERIFY(f.chooser.calls[1].request.confirmOverwrite);
         Press(Qt::Key_Escape);

@@ -113,7 +113,6 @@ class MapAppTest final : public QObject
 {
     Q_OBJECT
 private slots:
-    void programNameAndHelpFile_data();
     void programNameAndHelpFile();
     void messageBoxConvention_data();
     void messageBoxConvention();
@@ -128,30 +127,16 @@ private slots:
     void realMessageBoxAfterTheForm();
 };
 
-void MapAppTest::programNameAndHelpFile_data()
-{
-    QTest::addColumn<QString>("executable");
-    QTest::addColumn<QString>("programName");
-    QTest::addColumn<QString>("helpFile");
-    // clang-format off
-    QTest::newRow("no extension") << "/opt/x/MAPTOOL" << "MAPTOOL" << "/opt/x/MAPTOOL.HLP";
-    QTest::newRow("dot in a folder")
-        << "/opt/old.maps/tovel.exe" << "tovel" << "/opt/old.maps/tovel.HLP";
-    QTest::newRow("case kept") << "/usr/bin/Tovel.Bin" << "Tovel" << "/usr/bin/Tovel.HLP";
-    // clang-format on
-}
-
+// The names come from the executable's path by the run's rules, whose cases the core's tests
+// hold; here only that the application takes them from the path it was given.
 void MapAppTest::programNameAndHelpFile()
 {
-    QFETCH(QString, executable);
-    QFETCH(QString, programName);
-    QFETCH(QString, helpFile);
     RecordingPresenter boxes;
     RecordingHelpViewer viewer;
     ScriptedFileChooser chooser;
-    const CMapApp app(executable.toStdString(), {boxes, viewer, chooser});
-    QCOMPARE(QString::fromStdString(app.ProgramName()), programName);
-    QCOMPARE(QString::fromStdString(app.HelpFilePath()), helpFile);
+    const CMapApp app(kExecutable, {boxes, viewer, chooser});
+    QCOMPARE(app.ProgramName(), std::string("MAPTOOL"));
+    QCOMPARE(app.HelpFilePath(), kHelpFile);
 }
 
 void MapAppTest::messageBoxConvention_data()

@@ -4,15 +4,13 @@
 #include "FakeMessageRoutine.h"
 #include "MapTemplate.h"
 #include "MessageBox.h"
+#include "TestFiles.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <fstream>
-#include <iterator>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,58 +24,12 @@ namespace tovel {
 namespace {
 
 using test::FakeMessageRoutine;
+using test::ReadWholeFile;
 using test::ShownMessage;
+using test::TemporaryDirectory;
+using test::WriteWholeFile;
 
 const ShownMessage kCannotOpen{"File cannot Open!", kMbOk, 0};
-
-// A fresh folder under the user's temporary folder, removed with everything in it.
-class TemporaryFolder final
-{
-public:
-    TemporaryFolder()
-    {
-        char base[MAX_PATH + 1];
-        const DWORD length = GetTempPathA(sizeof base, base);
-        if (length == 0 || length > MAX_PATH)
-            throw std::runtime_error("GetTempPathA failed");
-        for (unsigned attempt = 0; attempt < 1000; ++attempt) {
-            m_path = std::string(base) + "tovel-test-" + std::to_string(GetCurrentProcessId()) +
-                     "-" + std::to_string(attempt);
-            if (CreateDirectoryA(m_path.c_str(), nullptr))
-                return;
-        }
-        throw std::runtime_error("cannot create a temporary folder");
-    }
-    ~TemporaryFolder() { Remove(m_path); }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    std::string operator/(const std::string& name) const { return m_path + "\\" + name; }
-
-private:
-    static void Remove(const std::string& folder)
-    {
-        WIN32_FIND_DATAA found;
-        const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                const std::string name = found.cFileName;
-                if (name == "." || name == "..")
-                    continue;
-                const std::string path = folder + "\\" + name;
-                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    Remove(path);
-                else
-                    DeleteFileA(path.c_str());
-            } while (FindNextFileA(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryA(folder.c_str());
-    }
-
-    std::string m_path;
-};
 
 // Another program's handle on a file, closed at the end of the scope.
 class OtherOpener final
@@ -110,22 +62,6 @@ bool Exists(const std::string& path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out.flush())
-        throw std::runtime_error("cannot write " + path);
-}
-
 CMapSettings WorkedExample(const std::string& fileName)
 {
     CMapSettings s;
@@ -148,7 +84,7 @@ const std::string kOldContent = "old content that must survive\r\n";
 class WindowsWriter : public ::testing::Test
 {
 protected:
-    TemporaryFolder folder;
+    TemporaryDirectory folder;
     FakeMessageRoutine messages;
     const std::string path = folder / "plan.txt";
 };
@@ -157,30 +93,30 @@ TEST_F(WindowsWriter, WorkedExampleGivesItsBytesWithCrLf)
 {
     ASSERT_EQ(kWorkedExampleBytes.size(), 56u);
     EXPECT_EQ(WriteMapTemplate(WorkedExample(path), messages), WriteStatus::Written);
-    EXPECT_EQ(ReadBytes(path), kWorkedExampleBytes);
+    EXPECT_EQ(ReadWholeFile(path), kWorkedExampleBytes);
     EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(WindowsWriter, LongerExistingFileIsTruncatedInPlace)
 {
-    WriteBytes(path, std::string(5000, 'z'));
+    WriteWholeFile(path, std::string(5000, 'z'));
     EXPECT_EQ(WriteMapTemplate(WorkedExample(path), messages), WriteStatus::Written);
-    EXPECT_EQ(ReadBytes(path), kWorkedExampleBytes);
+    EXPECT_EQ(ReadWholeFile(path), kWorkedExampleBytes);
 }
 
 // A shorter old file is written over from its start and grows to the new length, in place.
 TEST_F(WindowsWriter, ShorterExistingFileIsWrittenOverInPlace)
 {
-    WriteBytes(path, "old");
+    WriteWholeFile(path, "old");
     EXPECT_EQ(WriteMapTemplate(WorkedExample(path), messages), WriteStatus::Written);
-    EXPECT_EQ(ReadBytes(path), kWorkedExampleBytes);
+    EXPECT_EQ(ReadWholeFile(path), kWorkedExampleBytes);
 }
 
 // A new content larger than any disk: the writer says the disk cannot take it, and the old
 // file keeps its content.
 TEST_F(WindowsWriter, ContentLargerThanTheDiskLeavesTheOldFileWhole)
 {
-    WriteBytes(path, kOldContent);
+    WriteWholeFile(path, kOldContent);
     CMapSettings settings = WorkedExample(path);
     settings.m_width = 2147483647;
     settings.m_height = 2147483647;
@@ -191,7 +127,7 @@ TEST_F(WindowsWriter, ContentLargerThanTheDiskLeavesTheOldFileWhole)
     EXPECT_TRUE(result.failure.kind == platform::FileError::DiskFull ||
                 result.failure.kind == platform::FileError::FileTooLarge)
         << result.failure.systemText;
-    EXPECT_EQ(ReadBytes(path), kOldContent);
+    EXPECT_EQ(ReadWholeFile(path), kOldContent);
 }
 
 // A file whose attributes say it is not to be replaced: refused, and the file kept as it was.
@@ -212,13 +148,13 @@ class AttributeRefused : public WindowsWriter, public ::testing::WithParamInterf
 
 TEST_P(AttributeRefused, AndTheFileKept)
 {
-    WriteBytes(path, kOldContent);
+    WriteWholeFile(path, kOldContent);
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), GetParam().attribute));
 
     EXPECT_EQ(WriteMapTemplate(WorkedExample(path), messages), WriteStatus::OpenFailed);
 
     EXPECT_EQ(messages.shown, std::vector<ShownMessage>{kCannotOpen});
-    EXPECT_EQ(ReadBytes(path), kOldContent);
+    EXPECT_EQ(ReadWholeFile(path), kOldContent);
     EXPECT_NE(GetFileAttributesA(path.c_str()) & GetParam().attribute, 0u);
 }
 
@@ -249,7 +185,7 @@ TEST_F(WindowsWriter, WhileTheWriterHoldsTheFileEveryOtherOpenIsRefused)
     ASSERT_TRUE(writer.Close());
     OtherOpener afterwards(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
     EXPECT_TRUE(afterwards.IsOpen());
-    EXPECT_EQ(ReadBytes(path), "map\r\n");
+    EXPECT_EQ(ReadWholeFile(path), "map\r\n");
 }
 
 // Another program holds the file open: however it shares it, the writer gets no access, says
@@ -272,7 +208,7 @@ class HeldByAnotherProgram : public WindowsWriter, public ::testing::WithParamIn
 
 TEST_P(HeldByAnotherProgram, IsRefusedAndTheFileKept)
 {
-    WriteBytes(path, kOldContent);
+    WriteWholeFile(path, kOldContent);
     {
         OtherOpener holder(path, GetParam().access, GetParam().share, OPEN_EXISTING);
         ASSERT_TRUE(holder.IsOpen()) << "error " << holder.Error();
@@ -280,7 +216,7 @@ TEST_P(HeldByAnotherProgram, IsRefusedAndTheFileKept)
         EXPECT_EQ(WriteMapTemplate(WorkedExample(path), messages), WriteStatus::OpenFailed);
     }
     EXPECT_EQ(messages.shown, std::vector<ShownMessage>{kCannotOpen});
-    EXPECT_EQ(ReadBytes(path), kOldContent);
+    EXPECT_EQ(ReadWholeFile(path), kOldContent);
 }
 
 INSTANTIATE_TEST_SUITE_P(

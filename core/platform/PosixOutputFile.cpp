@@ -1,21 +1,14 @@
 #include "Platform.h"
-#include "SmallRegularFile.h"
+#include "PosixLookUp.h"
+#include "PosixSignals.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <iterator>
 #include <limits>
 #include <linux/magic.h>
-#include <pthread.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/vfs.h>
-#include <unistd.h>
-#include <utility>
 
 namespace tovel::platform {
 namespace {
@@ -36,107 +29,11 @@ FileError KindOf(int error)
     }
 }
 
-// A descriptor that is closed when it goes out of scope, so that no step has to remember to.
-class Descriptor final
-{
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(Descriptor&& other) noexcept : m_fd(other.Release()) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return m_fd; }
-    int Release() { return std::exchange(m_fd, -1); }
-    explicit operator bool() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
-// The kernel's own interfaces: writing there changes the system, not a file (a process
-// renames itself through /proc/self/comm, a sysfs attribute rejects the text after it has been
-// emptied, a new name on an mqueue mount is a message queue), so they are never taken for
-// files, nor is a new name made in them. The numbers <linux/magic.h> lacks are those the
-// kernel defines in the file systems' own sources.
-constexpr unsigned long kKernelFileSystems[] = {
-    PROC_SUPER_MAGIC,   SYSFS_MAGIC,         DEBUGFS_MAGIC,        TRACEFS_MAGIC,
-    SECURITYFS_MAGIC,   SELINUX_MAGIC,       SMACK_MAGIC,          AAFS_MAGIC,
-    CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, RDTGROUP_SUPER_MAGIC, BPF_FS_MAGIC,
-    EFIVARFS_MAGIC,     PSTOREFS_MAGIC,      BINFMTFS_MAGIC,       NSFS_MAGIC,
-    XENFS_SUPER_MAGIC,
-    0x19800202, // POSIX message queues
-    0x62656570, // configfs
-    0x65735543, // fusectl
-    0x67596969, // rpc_pipefs
-    0x6e667364, // nfsd's control files
-    0x0a647361, // USB gadget functions (functionfs)
-    0xaee71ee7, // USB gadget endpoints (gadgetfs)
-};
-
 // Network file systems whose client refuses a write lease with EAGAIN, "in use", whenever the
 // server has not delegated the file to it (NFS version 4, SMB without an oplock), which
 // says nothing about other openers; and the server cannot tell the client of opens elsewhere.
 constexpr unsigned long kNetworkFileSystems[] = {NFS_SUPER_MAGIC, CIFS_SUPER_MAGIC,
                                                  SMB2_SUPER_MAGIC};
-
-template <std::size_t N>
-bool IsOneOf(const struct statfs& fileSystem, const unsigned long (&types)[N])
-{
-    const auto type = static_cast<unsigned long>(fileSystem.f_type);
-    return std::find(std::begin(types), std::end(types), type) != std::end(types);
-}
-
-// A name looked up once with O_PATH, which opens nothing (no device acts, no FIFO's reader
-// wakes), and what it found: that file can be checked and then opened itself, so a FIFO or a
-// device that takes the name's place at any instant is either the file checked, and refused,
-// or not reached at all. A symbolic link is followed; one that leads nowhere names nothing.
-struct LookedUpFile
-{
-    Descriptor path;
-    struct stat info = {};
-    struct statfs fileSystem = {};
-
-    // The only kind of file the program opens: a regular one outside the kernel's interfaces.
-    bool IsPlainFile() const
-    {
-        return S_ISREG(info.st_mode) && !IsOneOf(fileSystem, kKernelFileSystems);
-    }
-};
-
-// 0, or why the name could not be looked up.
-int LookUp(const std::string& name, LookedUpFile& found)
-{
-    found.path = Descriptor(::open(name.c_str(), O_PATH | O_CLOEXEC));
-    if (!found.path || ::fstat(found.path.Get(), &found.info) != 0 ||
-        ::fstatfs(found.path.Get(), &found.fileSystem) != 0)
-        return errno;
-    return 0;
-}
-
-// Opens exactly the file that was looked up, through /proc/self/fd. O_NONBLOCK and O_NOCTTY
-// keep anything but a regular file from being waited for or becoming our terminal, should one
-// ever get here; on a regular file they change nothing. Without /proc the checked file cannot
-// be reopened, and opening the name again could reach another: it is refused.
-int OpenLookedUp(const LookedUpFile& found, int access, Descriptor& fd)
-{
-    const std::string checked = "/proc/self/fd/" + std::to_string(found.path.Get());
-    fd = Descriptor(::open(checked.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    // The link of a descriptor that is open is always there: ENOENT means no /proc, which
-    // must not read as "no such file" (and lead the writer to create one).
-    if (!fd)
-        return errno == ENOENT ? EOPNOTSUPP : errno;
-    return 0;
-}
 
 // Opens an existing name for writing only when it names a plain file, and then exactly the
 // file that was checked. No O_TRUNC: the old content stays until the new one is written over.
@@ -162,7 +59,7 @@ int CreateNewFile(const std::string& name, Descriptor& fd)
     struct statfs fileSystem = {};
     if (!folderFd || ::fstatfs(folderFd.Get(), &fileSystem) != 0)
         return errno;
-    if (IsOneOf(fileSystem, kKernelFileSystems))
+    if (IsKernelInterface(fileSystem))
         return EINVAL;
     fd =
         Descriptor(::openat(folderFd.Get(), leaf.c_str(),
@@ -338,60 +235,6 @@ int CutTo(int fd, std::uint64_t length, std::uint64_t oldLength, std::uint64_t r
     return ::ftruncate(fd, static_cast<off_t>(length)) == 0 ? 0 : errno;
 }
 
-constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-// The first termination signal caught, and the pipe its handler wakes. Both are set up before
-// any handler is installed; the handler only stores and writes, which is safe in a handler.
-std::atomic<int> g_caughtSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-int g_signalPipe[2] = {-1, -1};
-
-void NoteTerminationSignal(int signal)
-{
-    const int savedErrno = errno;
-    int none = 0;
-    g_caughtSignal.compare_exchange_strong(none, signal);
-    const char wake = 1;
-    (void)!::write(g_signalPipe[1], &wake, 1); // full already: the reader is woken anyway
-    errno = savedErrno;
-}
-
-sigset_t TerminationSignalSet(int selected = ~0)
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
-        if ((selected & (1 << i)) != 0)
-            sigaddset(&set, kTerminationSignals[i]);
-    }
-    return set;
-}
-
-// Blocks the termination signals in the calling thread; returns those it blocked (as bits of
-// kTerminationSignals), leaving out any the caller had blocked already.
-int HoldTerminationSignals()
-{
-    const sigset_t set = TerminationSignalSet();
-    sigset_t before;
-    if (::pthread_sigmask(SIG_BLOCK, &set, &before) != 0)
-        return 0;
-    int held = 0;
-    for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
-        if (sigismember(&before, kTerminationSignals[i]) == 0)
-            held |= 1 << i;
-    }
-    return held;
-}
-
-// Unblocks what HoldTerminationSignals blocked; a signal that came meanwhile takes effect now.
-void ReleaseTerminationSignals(int held)
-{
-    if (held == 0)
-        return;
-    const sigset_t set = TerminationSignalSet(held);
-    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-}
-
 } // namespace
 
 ExclusiveOutputFile::~ExclusiveOutputFile()
@@ -421,7 +264,7 @@ bool ExclusiveOutputFile::Open(const std::string& name, std::uint64_t length)
     // ends the run with nothing changed.
     if (error == 0) {
         m_heldSignals = HoldTerminationSignals();
-        if (g_caughtSignal.load() != 0) {
+        if (CaughtTerminationSignal() != 0) {
             error = EINTR;
         } else if ((error = Reserve(fd.Get(), length, taken.info)) != 0) {
             // The old content stays; what a reservation that failed took past its end goes
@@ -511,135 +354,6 @@ bool ExclusiveOutputFile::Close()
         return false;
     }
     return true;
-}
-
-bool IsLeadByte(unsigned char)
-{
-    return false;
-} // UTF-8 never hides an ASCII byte in a character
-
-void OpenClosedStandardDescriptors()
-{
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        // The lowest free number is taken, which is fd itself: the ones below are open. Where
-        // even the null device is missing (a bare chroot), a descriptor that can be neither
-        // read nor written holds the number.
-        int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (opened < 0)
-            opened = ::open("/", O_PATH);
-        if (opened >= 0 && opened != fd) { // cannot happen, but never leave a stray descriptor
-            ::dup2(opened, fd);
-            ::close(opened);
-        }
-    }
-}
-
-void IgnoreSignalsOfFailedWrites()
-{
-    ::signal(SIGPIPE, SIG_IGN);
-    ::signal(SIGXFSZ, SIG_IGN);
-}
-
-bool CatchTerminationSignals()
-{
-    if (g_signalPipe[0] >= 0)
-        return true;
-    if (::pipe2(g_signalPipe, O_NONBLOCK | O_CLOEXEC) != 0)
-        return false;
-    struct sigaction catcher = {};
-    catcher.sa_handler = NoteTerminationSignal;
-    catcher.sa_mask = TerminationSignalSet();
-    catcher.sa_flags = SA_RESTART; // the toolkit's own calls carry on as if nothing had come
-    for (const int signal : kTerminationSignals) {
-        // One ignored from the start stays so: nohup, and a shell's background jobs, ask that.
-        struct sigaction previous = {};
-        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
-            continue;
-        ::sigaction(signal, &catcher, nullptr);
-    }
-    return true;
-}
-
-int TerminationSignalDescriptor()
-{
-    return g_signalPipe[0];
-}
-
-void DrainTerminationSignalDescriptor()
-{
-    char wakes[64];
-    while (g_signalPipe[0] >= 0 && ::read(g_signalPipe[0], wakes, sizeof wakes) > 0) {
-    }
-}
-
-int CaughtTerminationSignal()
-{
-    return g_caughtSignal.load();
-}
-
-SmallFileResult ReadSmallRegularFile(const std::string& name, std::size_t maxBytes)
-{
-    SmallFileResult result;
-    auto refused = [&result](SmallFileStatus status, int error = 0) {
-        result.status = status;
-        result.text.clear();
-        if (status == SmallFileStatus::Unreadable)
-            result.systemText = std::strerror(error);
-        return result;
-    };
-    // Only a plain file is opened at all, and exactly the one checked: opening a FIFO or a
-    // device has effects of its own (a waiting writer released, a serial line's signals
-    // raised), also when one takes the name's place between the look and the open.
-    LookedUpFile found;
-    if (const int error = LookUp(name, found); error != 0) {
-        return error == ENOENT || error == ENOTDIR ? refused(SmallFileStatus::Missing)
-                                                   : refused(SmallFileStatus::Unreadable, error);
-    }
-    if (!found.IsPlainFile())
-        return refused(SmallFileStatus::NotRegularFile);
-    if (static_cast<unsigned long long>(found.info.st_size) > maxBytes)
-        return refused(SmallFileStatus::TooLarge);
-    Descriptor fd;
-    if (const int error = OpenLookedUp(found, O_RDONLY, fd); error != 0)
-        return refused(SmallFileStatus::Unreadable, error);
-    // The file may grow while it is read: one byte more than allowed tells so.
-    std::string& read = result.text;
-    read.resize(maxBytes + 1);
-    std::size_t used = 0;
-    while (used < read.size()) {
-        const ssize_t n = ::read(fd.Get(), &read[used], read.size() - used);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return refused(SmallFileStatus::Unreadable, errno);
-        if (n == 0)
-            break;
-        used += static_cast<std::size_t>(n);
-    }
-    if (used > maxBytes)
-        return refused(SmallFileStatus::TooLarge);
-    read.resize(used);
-    result.status = SmallFileStatus::Read;
-    return result;
-}
-
-std::string ExecutablePath()
-{
-    // readlink neither ends the text with a NUL nor says that it was cut: a result that fills
-    // the buffer may be longer, so it is read again into a larger one.
-    for (std::size_t size = 256; size <= 64 * 1024; size *= 2) {
-        std::string path(size, '\0');
-        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-        if (length < 0)
-            return {};
-        if (static_cast<std::size_t>(length) < path.size()) {
-            path.resize(static_cast<std::size_t>(length));
-            return path;
-        }
-    }
-    return {};
 }
 
 } // namespace tovel::platform
