@@ -6,7 +6,7 @@
 #include "LocalText.h"
 #include "ProgramIcon.h"
 #include "ProgramResources.h"
-#include "platform/FrameExtents.h"
+#include "platform/WindowPlacement.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -588,19 +588,13 @@ void HelpWindow::SizeToScreen()
 }
 
 // Beside the window it came from where the screen has room, so that both can be read; else over
-// it. The frame comes into the rule as it does for the form.
+// it. The frames come into the rule as the form's does into its centring.
 void HelpWindow::PlaceBesideOwner()
 {
-    const QWidget* owner = parentWidget();
-    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QMargins frame = platform::ExpectedFrameMargins(*this);
-    const QSize outer = size().grownBy(frame);
-    const QPoint at = owner != nullptr ? BesidePosition(area, outer, owner->frameGeometry())
-                                       : CentredPosition(area, outer);
-    setGeometry(QRect(at + QPoint(frame.left(), frame.top()), size()));
+    platform::PlaceBeforeFirstShow(*this, [](const QRect& area, const QSize& outer,
+                                             const QRect& owner) {
+        return owner.isNull() ? CentredPosition(area, outer) : BesidePosition(area, outer, owner);
+    });
 }
 
 bool HelpWindow::eventFilter(QObject* watched, QEvent* event)

@@ -151,7 +151,10 @@ int CMapDlg::DoModal()
     if (!OnInitDialog())
         return -1;
     // Centred on the work area, frame and title bar included, before it first shows.
-    platform::PlaceBeforeFirstShow(*this, &CentredPosition);
+    platform::PlaceBeforeFirstShow(
+        *this, [](const QRect& area, const QSize& outer, const QRect& /*owner*/) {
+            return CentredPosition(area, outer);
+        });
     QLineEdit* first = FieldById(field::kFileName);
     first->setFocus(Qt::OtherFocusReason);
     first->selectAll();

@@ -35,7 +35,9 @@ void PlaceInLogicalPixels(QWidget& window, const QScreen& screen, PlacementRule 
 {
     const QMargins frame =
         window.windowHandle() != nullptr ? window.windowHandle()->frameMargins() : QMargins();
-    const QPoint outer = rule(screen.availableGeometry(), window.size().grownBy(frame));
+    const QWidget* owner = window.parentWidget();
+    const QPoint outer = rule(screen.availableGeometry(), window.size().grownBy(frame),
+                              owner != nullptr ? owner->window()->frameGeometry() : QRect());
     // The client area goes inside the frame's top-left corner: a move() would take the position
     // as the frame's on some platforms and as the client area's on others until it is shown.
     window.setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), window.size()));
@@ -251,11 +253,35 @@ QRect DeviceWorkArea(xcb_connection_t* connection, xcb_window_t root, const QScr
     return monitor;
 }
 
-// Where rule puts the client window, inside frame, in device pixels.
-QPoint ClientPosition(PlacementRule rule, const QRect& area, const QSize& client,
-                      const QMargins& frame)
+// The outer rectangle of a mapped window in device pixels, frame included where the window
+// manager reports one; a null one where the server no longer knows the window.
+QRect OuterRectOf(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window)
 {
-    return rule(area, client.grownBy(frame)) + QPoint(frame.left(), frame.top());
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    const Reply<xcb_translate_coordinates_reply_t> corner(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr));
+    if (!geometry || !corner)
+        return {};
+    const QRect client(corner->dst_x, corner->dst_y, geometry->width, geometry->height);
+    return client.marginsAdded(
+        FrameOf(connection, window, Atom(connection, "_NET_FRAME_EXTENTS")).value_or(QMargins()));
+}
+
+// What the rule places a window by, besides its frame, in device pixels.
+struct PlacementBasis
+{
+    PlacementRule rule;
+    QRect area;
+    QSize client;
+    QRect owner;
+};
+
+// Where the rule puts the client window, inside frame, in device pixels.
+QPoint ClientPosition(const PlacementBasis& basis, const QMargins& frame)
+{
+    return basis.rule(basis.area, basis.client.grownBy(frame), basis.owner) +
+           QPoint(frame.left(), frame.top());
 }
 
 // Moves the client window to position in device pixels. Sent on Qt's connection, after what Qt
@@ -277,9 +303,9 @@ void MoveNativeWindow(xcb_connection_t* qtConnection, xcb_window_t window, QPoin
 class FrameAfterMapping final : public QObject
 {
 public:
-    FrameAfterMapping(QWindow& window, PlacementRule rule, QRect area, QSize client, QPoint placed)
-        : QObject(&window), m_window(window), m_opacity(window.opacity()), m_rule(rule),
-          m_area(area), m_client(client), m_placed(placed)
+    FrameAfterMapping(QWindow& window, const PlacementBasis& basis, QPoint placed)
+        : QObject(&window), m_window(window), m_opacity(window.opacity()), m_basis(basis),
+          m_placed(placed)
     {
         window.setOpacity(0);
         window.installEventFilter(this);
@@ -309,16 +335,14 @@ private:
         const std::optional<QMargins> frame = FrameWait(connection.get(), id).Frame();
         if (!frame)
             return;
-        const QPoint position = ClientPosition(m_rule, m_area, m_client, *frame);
+        const QPoint position = ClientPosition(m_basis, *frame);
         if (position != m_placed)
             MoveNativeWindow(qtConnection, id, position);
     }
 
     QWindow& m_window;
     qreal m_opacity;
-    PlacementRule m_rule;
-    QRect m_area;
-    QSize m_client;
+    PlacementBasis m_basis;
     QPoint m_placed;
 };
 
@@ -343,10 +367,14 @@ void PlaceOnX11(xcb_connection_t* qtConnection, QWidget& window, const QScreen& 
         frame = AskForFrame(connection.get(), root, id);
 
     const qreal ratio = handle->devicePixelRatio();
-    const QRect area = DeviceWorkArea(connection.get(), root, screen);
+    const QWidget* owner = window.parentWidget();
     // Qt maps a logical size to device pixels by multiplying and rounding, as QSize does.
-    const QSize client = window.size() * ratio;
-    const QPoint position = ClientPosition(rule, area, client, frame.value_or(QMargins()));
+    const PlacementBasis basis{
+        rule, DeviceWorkArea(connection.get(), root, screen), window.size() * ratio,
+        owner != nullptr ? OuterRectOf(connection.get(), root,
+                                       static_cast<xcb_window_t>(owner->window()->winId()))
+                         : QRect()};
+    const QPoint position = ClientPosition(basis, frame.value_or(QMargins()));
     // Through Qt, so that it knows where the window stands and tells the window manager that the
     // program placed it, as the client window's corner (static gravity). The native window
     // takes it at once, so that showing the widget finds nothing left to move. Qt reaches only
@@ -357,7 +385,7 @@ void PlaceOnX11(xcb_connection_t* qtConnection, QWidget& window, const QScreen& 
     handle->setGeometry(logical);
     MoveNativeWindow(qtConnection, id, position);
     if (!frame && manager.reportsFrames)
-        new FrameAfterMapping(*handle, rule, area, client, position);
+        new FrameAfterMapping(*handle, basis, position);
 }
 
 #endif

@@ -11,17 +11,19 @@ class QWidget;
 
 namespace tovel::ui::platform {
 
-// The top-left corner, on area, of an outer rectangle of outerSize.
-using PlacementRule = QPoint (*)(const QRect& area, const QSize& outerSize);
+// The top-left corner, on area, of an outer rectangle of outerSize; owner is the outer
+// rectangle of the window it belongs to, in the same pixels, or a null one where it has none.
+using PlacementRule = QPoint (*)(const QRect& area, const QSize& outerSize, const QRect& owner);
 
-// Places window, not yet shown, by rule on the work area of its screen, keeping its size.
+// Places window, not yet shown, by rule on the work area of its screen, keeping its size. Its
+// owner is the window of its parent widget, if any.
 //
 // On X11 the rule works in the server's pixels, which are device pixels when Qt scales: the
 // work area the window manager publishes, the window's size as Qt maps it, and the frame the
-// window manager reports when asked before mapping. Where the manager reports the frame only
-// once it has mapped the window, the rule is applied again with it when the window is first
-// exposed, before it first draws, and the window is transparent until then. Elsewhere the rule
-// works in Qt's logical pixels, with the frame the platform reports.
+// window manager reports when asked before mapping, and the owner as the server has it. Where the
+// manager reports the frame only once it has mapped the window, the rule is applied again with it
+// when the window is first exposed, before it first draws, and the window is transparent until
+// then. Elsewhere the rule works in Qt's logical pixels, with the frame the platform reports.
 void PlaceBeforeFirstShow(QWidget& window, PlacementRule rule);
 
 } // namespace tovel::ui::platform
