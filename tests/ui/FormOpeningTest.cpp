@@ -140,6 +140,7 @@ void FormOpeningTest::hasFixedFrameTitleAndIcon()
         const QList<QSize> sizes = form.windowIcon().availableSizes();
         QVERIFY(sizes.contains(QSize(32, 32)));
         QVERIFY(sizes.contains(QSize(16, 16)));
+        QCOMPARE(form.windowIcon().cacheKey(), form.OnQueryDragIcon().cacheKey());
         Press(Qt::Key_Escape);
     });
 }
