@@ -1,7 +1,7 @@
 #include "HelpPages.h"
 
-#include "FieldDescription.h"
 #include "AppRun.h"
+#include "FieldDescription.h"
 #include "FormTemplate.h"
 #include "HelpPageCost.h"
 #include "HelpStrings.h"

@@ -3,8 +3,8 @@
 // every link leads somewhere), and how the help file is read and why it is refused.
 
 #include "HelpPages.h"
-#include "FieldDescription.h"
 #include "AppRun.h"
+#include "FieldDescription.h"
 #include "FormTemplate.h"
 #include "HelpPageCost.h"
 #include "TestFiles.h"
