@@ -216,6 +216,7 @@ home_changes() {
     (cd "$SESSION_HOME" && find . -mindepth 1 | sort)
 }
 
+# Whether no process of the run is left.
 no_leftover_processes() { [ -z "$(leftover_processes)" ]; }
 
 # Fails when a process outlived the run (it is ended, so that it does not reach the next run) or
