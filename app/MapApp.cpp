@@ -4,26 +4,14 @@
 #include "LocalText.h"
 #include "MapDlg.h"
 #include "MessageStrings.h"
+#include "ModalWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QScopedValueRollback>
 
 namespace tovel {
 namespace {
-
-// Restores a value when the scope ends.
-template <typename T> class ScopedValue final
-{
-public:
-    ScopedValue(T& target, T value) : m_target(target), m_saved(target) { m_target = value; }
-    ~ScopedValue() { m_target = m_saved; }
-    ScopedValue(const ScopedValue&) = delete;
-    ScopedValue& operator=(const ScopedValue&) = delete;
-
-private:
-    T& m_target;
-    T m_saved;
-};
 
 class ScopedWaitCursor final
 {
@@ -54,7 +42,7 @@ int CMapApp::InitInstance()
     {
         // While its window exists the form is the main window; once it has closed there is
         // none, so the writer's messages have no owner.
-        const ScopedValue<QPointer<QWidget>> mainWindow(m_mainWnd, &form);
+        const QScopedValueRollback<QPointer<QWidget>> mainWindow(m_mainWnd, &form);
         result = form.DoModal();
     }
     return FinishRun(result, form.Settings(), *this);
@@ -62,23 +50,18 @@ int CMapApp::InitInstance()
 
 QWidget* CMapApp::MessageBoxOwner() const
 {
-    QWidget* owner = nullptr;
-    if (m_mainWnd && m_mainWnd->isVisible()) {
-        // The last active pop-up of the main window: a modal window it owns, or itself.
-        owner = m_mainWnd;
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal != nullptr && modal->isVisible() && m_mainWnd->isAncestorOf(modal))
-            owner = modal;
-    } else {
-        owner = QApplication::activeWindow();
-    }
-    return owner != nullptr ? owner->window() : nullptr;
+    // The last active pop-up of the main window: a modal window over it, or itself.
+    if (m_mainWnd && m_mainWnd->isVisible())
+        return ui::CurrentOwner(m_mainWnd);
+    QWidget* active = QApplication::activeWindow();
+    return active != nullptr ? active->window() : nullptr;
 }
 
 int CMapApp::DoMessageBox(std::string_view text, unsigned type, unsigned helpId)
 {
     QWidget* owner = MessageBoxOwner();
-    ScopedValue<unsigned> context(m_helpContext, HelpContextWhileOpen(m_helpContext, helpId));
+    const QScopedValueRollback<unsigned> context(m_helpContext,
+                                                 HelpContextWhileOpen(m_helpContext, helpId));
     return m_services.boxes.Show(owner, ui::FromLocal8(m_programName), ui::FromLocal8(text),
                                  WithDefaultIcon(type), *this);
 }

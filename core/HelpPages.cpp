@@ -1,7 +1,7 @@
 #include "HelpPages.h"
 
-#include "AccessibleText.h"
 #include "AppRun.h"
+#include "FieldDescription.h"
 #include "FormTemplate.h"
 #include "HelpPageCost.h"
 #include "HelpStrings.h"
@@ -168,7 +168,7 @@ std::string FieldTable()
     std::string table = "\n" + std::string(strings::kHelpFieldColumns) + "\n|---|---|---|\n";
     for (const form::FieldTemplate& field : form::kFields) {
         const std::string value = FieldTextFor(defaults, field.id);
-        table += "| " + Cell(field.label) + " | " + Cell(AccessibleDescription(field)) + " | " +
+        table += "| " + Cell(field.label) + " | " + Cell(DescribeField(field)) + " | " +
                  (value.empty() ? std::string(strings::kHelpEmptyDefault) : Cell(value)) + " |\n";
     }
     return table + "\n";

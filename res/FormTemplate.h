@@ -56,7 +56,6 @@ struct FieldTemplate
     FieldCheck check;
     int maxChars;                  // FieldCheck::MaxChars
     std::int32_t minimum, maximum; // FieldCheck::Range
-    bool singleLine;               // never holds a line break
     std::string_view accepts;      // FieldCheck::None: what it takes, for assistive technology
     bool holdsPath;                // a path: takes a dropped file, shown whole on hover
 };
@@ -87,16 +86,16 @@ inline constexpr int kClientHeight = 218;
 // then the remaining buttons, then the nine labels in the same order as their fields.
 // clang-format off
 inline constexpr std::array<FieldTemplate, 9> kFields = {{
-    // id               label        field            label object     field rect          label rect        centred check                  chars  min   max   single line, accepts, path
-    {field::kFileName, "FILE NAME", "fileNameEdit", "fileNameLabel", {60,  10, 75, 13}, {10,  15, 40,  8}, false, FieldCheck::None,     0,    0,    0,    true, "path of the file to write", true},
-    {field::kName,     "NAME",      "nameEdit",     "nameLabel",     {60,  30, 75, 13}, {10,  35, 40,  8}, true,  FieldCheck::MaxChars, 12,   0,    0,    true, {}, false},
-    {field::kDesign,   "DESIGN",    "designEdit",   "designLabel",   {60,  50, 75, 15}, {10,  54, 40,  8}, true,  FieldCheck::MaxChars, 16,   0,    0,    true, {}, false},
-    {field::kLevel,    "LEVEL",     "levelEdit",    "levelLabel",    {60,  70, 25, 15}, {10,  75, 40, 10}, true,  FieldCheck::Range,    0,    1,    5,    true, {}, false},
-    {field::kLimit,    "LIMIT",     "limitEdit",    "limitLabel",    {60,  90, 25, 15}, {10,  95, 40,  8}, true,  FieldCheck::Range,    0,    1, 9999,    true, {}, false},
-    {field::kWidth,    "WIDTH",     "widthEdit",    "widthLabel",    {60, 110, 25, 15}, {10, 114, 40,  8}, true,  FieldCheck::Range,    0,    1,  250,    true, {}, false},
-    {field::kHeight,   "HEIGHT",    "heightEdit",   "heightLabel",   {60, 130, 25, 15}, {10, 135, 40,  8}, true,  FieldCheck::Range,    0,    1,  250,    true, {}, false},
-    {field::kSize,     "SIZE",      "sizeEdit",     "sizeLabel",     {60, 150, 25, 15}, {10, 156, 40,  8}, true,  FieldCheck::Range,    0,    1,    5,    true, {}, false},
-    {field::kType,     "TYPE",      "typeEdit",     "typeLabel",     {60, 170, 25, 15}, {10, 175, 40,  8}, true,  FieldCheck::Range,    0,    0,    6,    true, {}, false},
+    // id               label        field            label object     field rect          label rect        centred check                  chars  min   max   accepts, path
+    {field::kFileName, "FILE NAME", "fileNameEdit", "fileNameLabel", {60,  10, 75, 13}, {10,  15, 40,  8}, false, FieldCheck::None,     0,    0,    0, "path of the file to write", true},
+    {field::kName,     "NAME",      "nameEdit",     "nameLabel",     {60,  30, 75, 13}, {10,  35, 40,  8}, true,  FieldCheck::MaxChars, 12,   0,    0, {}, false},
+    {field::kDesign,   "DESIGN",    "designEdit",   "designLabel",   {60,  50, 75, 15}, {10,  54, 40,  8}, true,  FieldCheck::MaxChars, 16,   0,    0, {}, false},
+    {field::kLevel,    "LEVEL",     "levelEdit",    "levelLabel",    {60,  70, 25, 15}, {10,  75, 40, 10}, true,  FieldCheck::Range,    0,    1,    5, {}, false},
+    {field::kLimit,    "LIMIT",     "limitEdit",    "limitLabel",    {60,  90, 25, 15}, {10,  95, 40,  8}, true,  FieldCheck::Range,    0,    1, 9999, {}, false},
+    {field::kWidth,    "WIDTH",     "widthEdit",    "widthLabel",    {60, 110, 25, 15}, {10, 114, 40,  8}, true,  FieldCheck::Range,    0,    1,  250, {}, false},
+    {field::kHeight,   "HEIGHT",    "heightEdit",   "heightLabel",   {60, 130, 25, 15}, {10, 135, 40,  8}, true,  FieldCheck::Range,    0,    1,  250, {}, false},
+    {field::kSize,     "SIZE",      "sizeEdit",     "sizeLabel",     {60, 150, 25, 15}, {10, 156, 40,  8}, true,  FieldCheck::Range,    0,    1,    5, {}, false},
+    {field::kType,     "TYPE",      "typeEdit",     "typeLabel",     {60, 170, 25, 15}, {10, 175, 40,  8}, true,  FieldCheck::Range,    0,    0,    6, {}, false},
 }};
 
 // Ids 1 and 2 are the dialog results OK and Cancel.

@@ -12,8 +12,9 @@ start_desktop
 export QT_SCALE_FACTOR=2
 start_program "$program"
 window=$(wait_window tovel) || fail "the form did not appear"
-sleep 0.5
-import -window "$window" "$top/docs/screenshot.png"
+wait_until 5 picture_settled "$WORK/screenshot.png" import -window "$window" ||
+    fail "the form never finished drawing"
+cp "$WORK/screenshot.png" "$top/docs/screenshot.png"
 keys Escape
 wait_exit >/dev/null
 echo "wrote docs/screenshot.png"

@@ -68,11 +68,11 @@ bool HoldsLineBreak(const QString& text)
 }
 
 QString LimitInsertion(const QString& before, const QString& after, int& cursor, int maxBytes,
-                       bool singleLine, bool* refused)
+                       bool* refused)
 {
     if (refused != nullptr)
         *refused = false;
-    const bool needsLineCut = singleLine && HoldsLineBreak(after);
+    const bool needsLineCut = HoldsLineBreak(after);
     // An edit that adds no bytes (a deletion, or a letter typed over a wider one) is never
     // refused. Counting UTF-16 units instead would let a two-byte letter typed over a one-byte
     // selection pass a full field's limit.
@@ -85,11 +85,9 @@ QString LimitInsertion(const QString& before, const QString& after, int& cursor,
     const QString head = after.left(inserted.start);
     const QString tail = after.mid(inserted.end);
     QString insertion = after.mid(inserted.start, inserted.end - inserted.start);
-    if (singleLine) {
-        // As a single-line box takes a multi-line paste: the first line, nothing after it.
-        const auto lineEnd = std::find_if(insertion.begin(), insertion.end(), IsLineBreak);
-        insertion.truncate(lineEnd - insertion.begin());
-    }
+    // As a single-line box takes a multi-line paste: the first line, nothing after it.
+    const auto lineEnd = std::find_if(insertion.begin(), insertion.end(), IsLineBreak);
+    insertion.truncate(lineEnd - insertion.begin());
 
     QString kept = insertion;
     const QString whole = head + insertion + tail;
@@ -115,9 +113,9 @@ QString LimitInsertion(const QString& before, const QString& after, int& cursor,
 QValidator::State ByteLimitValidator::validate(QString& input, int& pos) const
 {
     bool refused = false;
-    input = LimitInsertion(m_current, input, pos, m_maxBytes, m_singleLine, &refused);
-    if (refused && m_onRefused)
-        m_onRefused();
+    input = LimitInsertion(m_current, input, pos, m_maxBytes, &refused);
+    if (refused)
+        emit limitRefused();
     return Acceptable;
 }
 

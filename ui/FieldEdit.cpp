@@ -59,14 +59,11 @@ std::optional<QByteArray> DroppedLocalFile(const QMimeData& data)
 // selection pasted with the middle button, a drop, an input method's commit string, insert()
 // and setText(). None of those paths is virtual on QLineEdit, so overriding each one would miss
 // whichever a later Qt adds; the validator sees them all with the text before and after.
-FieldEdit::FieldEdit(bool singleLine, QWidget* parent)
-    : QLineEdit(parent), m_limit(new ByteLimitValidator(this))
+FieldEdit::FieldEdit(QWidget* parent) : QLineEdit(parent), m_limit(new ByteLimitValidator(this))
 {
-    m_limit->SetSingleLine(singleLine);
-    m_limit->SetRefusalHandler([this] { emit limitRefused(); });
     setValidator(m_limit);
     connect(this, &QLineEdit::textChanged, m_limit, &ByteLimitValidator::SetCurrentText);
-    connect(this, &FieldEdit::limitRefused, this, &FieldEdit::OnLimitRefused);
+    connect(m_limit, &ByteLimitValidator::limitRefused, this, &FieldEdit::OnLimitRefused);
     connect(this, &QLineEdit::textChanged, this, &FieldEdit::UpdateToolTip);
 }
 

@@ -1,9 +1,8 @@
 #pragma once
-// The form's text box: a QLineEdit that never holds a line break or a NUL when its field is
-// single-line, keeps its entry limit in whole characters, beeps and shows its tooltip when the
-// limit turns text away, and moves the caret with Up and Down as with Left and Right. Its
-// tooltip says what it accepts; a field that takes a dropped file hands the file's path on
-// instead of its address.
+// The form's text box: a QLineEdit that never holds a line break or a NUL, keeps its entry limit in
+// whole characters, beeps and shows its tooltip when the limit turns text away, and moves the caret
+// with Up and Down as with Left and Right. Its tooltip says what it accepts; a field that takes a
+// dropped file hands the file's path on instead of its address.
 
 #include <QLineEdit>
 
@@ -25,9 +24,10 @@ class FieldEdit final : public QLineEdit
 {
     Q_OBJECT
 public:
-    explicit FieldEdit(bool singleLine, QWidget* parent = nullptr);
+    explicit FieldEdit(QWidget* parent = nullptr);
 
-    // The field's rules for incoming text, including its entry limit.
+    // The field's rules for incoming text, including its entry limit; the field beeps and shows
+    // its tooltip when the limit turns text away.
     ByteLimitValidator* Limit() const { return m_limit; }
 
     // The tooltip: what the field accepts, or, with wholeTextWhenCut, the field's whole text
@@ -38,9 +38,6 @@ public:
     void SetTakesDroppedFile(bool takes) { m_takesDroppedFile = takes; }
 
 signals:
-    // The entry limit turned away a keystroke or part of an insertion; the field beeps on it
-    // and shows its tooltip.
-    void limitRefused();
     // A local file was dropped on a field that takes dropped files; its path, as bytes.
     void fileDropped(const QByteArray& path);
 

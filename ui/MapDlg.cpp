@@ -1,8 +1,8 @@
 #include "MapDlg.h"
 
-#include "AccessibleText.h"
 #include "ByteLimitValidator.h"
 #include "ChosenPath.h"
+#include "FieldDescription.h"
 #include "FieldEdit.h"
 #include "FileTypeFilter.h"
 #include "FormGeometry.h"
@@ -99,12 +99,12 @@ CMapDlg::~CMapDlg() = default;
 QLineEdit* CMapDlg::CreateField(std::size_t index, DialogBaseUnits base)
 {
     const form::FieldTemplate& row = form::kFields[index];
-    auto* edit = new FieldEdit(row.singleLine, this);
+    auto* edit = new FieldEdit(this);
     edit->setObjectName(FromLocal8(row.objectName));
     edit->setGeometry(PixelsOf(row.field, base));
     // One text, two uses: what assistive technology reads is what the pointer shows, which
     // adds the help key.
-    const QString accepts = FromLocal8(AccessibleDescription(row));
+    const QString accepts = FromLocal8(DescribeField(row));
     edit->setAccessibleDescription(accepts);
     // A path is longer than its field shows: the tooltip shows the whole path once it is cut.
     edit->SetToolTipTexts(accepts, FromLocal8(form::kHelpKeyHint), row.holdsPath);
@@ -121,7 +121,7 @@ QPushButton* CMapDlg::CreateButton(const form::ButtonTemplate& row, DialogBaseUn
     auto* button = new QPushButton(FromLocal8(row.text), this);
     button->setObjectName(FromLocal8(row.objectName));
     button->setGeometry(PixelsOf(row.rect, base));
-    button->setAccessibleName(FromLocal8(AccessibleName(row)));
+    button->setAccessibleName(FromLocal8(SpokenName(row)));
     button->setAutoDefault(true);
     button->setDefault(row.isDefault);
     button->installEventFilter(this);
@@ -170,7 +170,9 @@ bool CMapDlg::OnInitDialog()
 {
     if (!UpdateData(false))
         return false;
-    setWindowIcon(m_hIcon);
+    // The window's icon, which the desktop shows in its title bar and task switcher, is the one
+    // the form answers a drag-icon query with.
+    setWindowIcon(OnQueryDragIcon());
     return true;
 }
 

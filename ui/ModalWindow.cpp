@@ -2,6 +2,7 @@
 
 #include "platform/ForeignDestroyWatch.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QWindow>
@@ -29,6 +30,14 @@ int ExecOver(QDialog& window, QWidget* owner)
             ownerWindow->activateWindow();
     }
     return result;
+}
+
+QWidget* CurrentOwner(QWidget* window)
+{
+    // A child window is never an owner: its top-level is.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->isVisible())
+        return modal->window();
+    return window != nullptr ? window->window() : nullptr;
 }
 
 } // namespace tovel::ui

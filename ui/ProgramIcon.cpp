@@ -1,7 +1,5 @@
 #include "ProgramIcon.h"
 
-#include "ProgramResources.h"
-
 #include <QImageReader>
 #include <QPixmap>
 
@@ -21,7 +19,6 @@ QPixmap Read(const QString& path, const QByteArray& format)
 
 QIcon LoadProgramIcon()
 {
-    RegisterProgramResources();
     QIcon icon;
     icon.addPixmap(Read(QStringLiteral(":/icons/tovel-32.xpm"), QByteArrayLiteral("xpm")));
     icon.addPixmap(Read(QStringLiteral(":/icons/tovel-16.xpm"), QByteArrayLiteral("xpm")));

@@ -54,11 +54,15 @@ public:
     ScopedUnreachableUserSettings& operator=(const ScopedUnreachableUserSettings&) = delete;
 };
 
-// A file dialog asks the platform theme for its native helper while it is being built, before
-// any option can be set, and the GTK theme's helper builds GTK's own chooser at once, which
-// creates folders for its bookmarks and recent files and opens the desktop settings database.
-// Native dialogs are switched off for the whole application while the dialog is built; the
-// dialog's own option keeps it so afterwards.
+// Qt's own file dialog on every desktop. The native ones a platform theme hands the request to
+// (GTK's, the desktop portal's) check for an existing file before the default extension is
+// added, so "plan" replaces plan.txt unasked; they cut the type descriptions at "(", match "*.*"
+// their own way, show no title, and keep recent files and settings of their own. The dialog asks
+// the platform theme for its native helper while it is being built, before any option of its
+// own can be set, and the GTK theme's helper builds GTK's chooser at once, which creates folders
+// for its bookmarks and recent files and opens the desktop settings database: native dialogs are
+// switched off for the whole application while it is built, and its own option keeps it so when
+// it is shown.
 class ScopedNoNativeDialogs final
 {
 public:
@@ -74,7 +78,6 @@ private:
     bool m_before = QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
 };
 
-// Qt's own file dialog, never a native one; see ConfigureSaveDialog.
 std::unique_ptr<QFileDialog> MakeOwnFileDialog()
 {
     const ScopedNoNativeDialogs noNativeDialogs;
@@ -247,8 +250,7 @@ QList<QUrl> StandardPlaces()
     return places;
 }
 
-} // namespace
-
+// The types as the file dialog lists them: "Description (patterns)" entries, in order.
 QStringList NameFiltersOf(const std::vector<FileType>& types)
 {
     QStringList names;
@@ -264,14 +266,13 @@ QStringList NameFiltersOf(const std::vector<FileType>& types)
     return names;
 }
 
+// Sets up a dialog for the request (kind, filters, default extension, overwrite prompt); a
+// pattern "*.*" lists every file, names without a dot too, and choosing it leaves the typed name
+// as it is. The side bar offers the usual places, and the dialog opens wide enough to show each
+// of them and every column whole, Name for a name of 40 letters.
 void ConfigureSaveDialog(QFileDialog& dialog, const SaveFileRequest& request)
 {
     dialog.setObjectName(QStringLiteral("saveFileChooser"));
-    // Qt's own dialog on every desktop. The native ones a platform theme hands the request to
-    // (GTK's, the desktop portal's) check for an existing file before the default extension is
-    // added, so "plan" replaces plan.txt unasked; they cut the type descriptions at "(", match
-    // "*.*" their own way, show no title, and keep recent files and settings of their own.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
@@ -283,8 +284,6 @@ void ConfigureSaveDialog(QFileDialog& dialog, const SaveFileRequest& request)
 
     const std::vector<FileType>& types = request.types;
     auto* model = dialog.findChild<QFileSystemModel*>();
-    if (model == nullptr)
-        return; // a native dialog applies the patterns itself
     dialog.setSidebarUrls(StandardPlaces());
     FitSideBarAndDetailColumns(dialog, types);
     KeepTypedNameOnWildcardType(dialog, types);
@@ -297,6 +296,8 @@ void ConfigureSaveDialog(QFileDialog& dialog, const SaveFileRequest& request)
     QObject::connect(&dialog, &QFileDialog::filterSelected, model, applyPatterns);
     applyPatterns(dialog.selectedNameFilter());
 }
+
+} // namespace
 
 std::optional<QString> QtFileChooser::ChooseSaveFile(QWidget* owner, const SaveFileRequest& request)
 {

@@ -2,14 +2,12 @@
 
 #include "Seams.h"
 
-#include <QStringList>
-
-class QFileDialog;
+#include <QString>
 
 namespace tovel::ui {
 
 // The save-file chooser on Qt's own file dialog, on every desktop: the native choosers that
-// platform themes offer differ from it in ways the form cannot accept (see ConfigureSaveDialog).
+// platform themes offer differ from it in ways the form cannot accept (see MakeOwnFileDialog).
 // Each opening starts with an empty name and the first type, in the folder of the path last
 // chosen through it, which it keeps in memory only.
 class QtFileChooser final : public IFileChooser
@@ -20,14 +18,5 @@ public:
 private:
     QString m_lastFolder;
 };
-
-// The types as the file dialog lists them: "Description (patterns)" entries, in order.
-QStringList NameFiltersOf(const std::vector<FileType>& types);
-
-// Sets up a dialog for the request (Qt's own dialog, kind, filters, default extension, overwrite
-// prompt); a pattern "*.*" lists every file, names without a dot too, and choosing it leaves the
-// typed name as it is. The side bar offers the usual places, and the dialog opens wide enough to
-// show each of them and every column whole, Name for a name of 40 letters.
-void ConfigureSaveDialog(QFileDialog& dialog, const SaveFileRequest& request);
 
 } // namespace tovel::ui

@@ -3,8 +3,8 @@
 // every link leads somewhere), and how the help file is read and why it is refused.
 
 #include "HelpPages.h"
-#include "AccessibleText.h"
 #include "AppRun.h"
+#include "FieldDescription.h"
 #include "FormTemplate.h"
 #include "HelpPageCost.h"
 #include "TestFiles.h"
@@ -46,7 +46,7 @@ std::string ExpectedFieldTable()
     };
     std::string table = "\n| Field | Accepts | Default |\n|---|---|---|\n";
     for (const form::FieldTemplate& field : form::kFields)
-        table += "| " + std::string(field.label) + " | " + AccessibleDescription(field) + " | " +
+        table += "| " + std::string(field.label) + " | " + DescribeField(field) + " | " +
                  defaults.at(field.id) + " |\n";
     return table + "\n";
 }
@@ -188,7 +188,7 @@ TEST(BuiltInHelpPages, FormPageNamesEveryFieldWithWhatItAccepts)
     }
     for (const form::FieldTemplate& field : form::kFields) {
         const std::string row =
-            "| " + std::string(field.label) + " | " + AccessibleDescription(field) + " | ";
+            "| " + std::string(field.label) + " | " + DescribeField(field) + " | ";
         EXPECT_NE(unescaped.find(row), std::string::npos) << field.label << " has no row";
     }
     EXPECT_NE(page->find("| NAME | text of at most 12 bytes \\(UTF\\-8\\): 12 plain letters, "

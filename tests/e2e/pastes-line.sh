@@ -10,15 +10,8 @@ target="$WORK/plan.txt"
 # -quiet keeps xclip in the foreground, serving the selection until it is killed.
 printf 'Big Course\n' | xclip -selection clipboard -quiet >/dev/null 2>&1 &
 HELPER_PIDS+=($!)
-served=""
-for _ in $(seq 1 50); do
-    if xclip -selection clipboard -o 2>/dev/null | cmp -s - <(printf 'Big Course\n'); then
-        served=yes
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$served" ] || fail "the clipboard does not hold the line with its break"
+clipboard_holds_line() { xclip -selection clipboard -o 2>/dev/null | cmp -s - <(printf 'Big Course\n'); }
+wait_until 5 clipboard_holds_line || fail "the clipboard does not hold the line with its break"
 
 start_program "$program"
 wait_window tovel >/dev/null || fail "the form did not appear"

@@ -11,17 +11,14 @@ start_desktop
 start_program env WAYLAND_DEBUG=client "$program"
 # The protocol log: the top-level's title and app id, then a buffer committed after the
 # compositor's first configure, which is the form on screen.
-drawn=""
-for _ in $(seq 1 100); do
-    if grep -q 'xdg_surface@[0-9]*\.ack_configure' "$WORK/output" &&
-        sed -n '/ack_configure/,$p' "$WORK/output" | grep -q 'wl_surface@[0-9]*\.attach(wl_buffer'; then
-        drawn=yes
-        break
-    fi
-    [ ! -s "$WORK/status" ] || break
-    sleep 0.1
-done
-[ -n "$drawn" ] || fail "the form was never drawn"
+form_drawn() {
+    grep -q 'xdg_surface@[0-9]*\.ack_configure' "$WORK/output" &&
+        sed -n '/ack_configure/,$p' "$WORK/output" | grep -q 'wl_surface@[0-9]*\.attach(wl_buffer'
+}
+# A program that has ended will draw nothing more.
+drawn_or_ended() { form_drawn || [ -s "$WORK/status" ]; }
+wait_until 10 drawn_or_ended || true
+form_drawn || fail "the form was never drawn"
 grep -q 'xdg_toplevel@[0-9]*\.set_title("tovel")' "$WORK/output" || fail "no top-level titled tovel"
 app_id=$(grep -o 'xdg_toplevel@[0-9]*\.set_app_id("[^"]*")' "$WORK/output" | head -n 1 |
     sed 's/.*("\(.*\)")/\1/')

@@ -100,6 +100,9 @@ strace_fault() { # SYSCALL ERRNO WHEN: fail that call on the target, counted on 
     echo strace -f -qq -o /dev/null -P "$TARGET" -e "trace=$1" -e "inject=$1:error=$2:when=$3"
 }
 
+# Whether another process holds the lock on file $1.
+locked_by_another() { ! flock -n -x "$1" true 2>/dev/null; }
+
 hold_lock() {
     printf '%s' "$OLD_CONTENT" >"$TARGET"
     # The lock belongs to the descriptor the holder keeps open; it becomes a plain sleep, so
@@ -110,12 +113,7 @@ hold_lock() {
         exec sleep 600
     ) &
     HOLDER_PID=$!
-    local i
-    for i in $(seq 1 50); do
-        flock -n -x "$TARGET" true 2>/dev/null || return 0
-        sleep 0.1
-    done
-    fail "the other process did not get its lock"
+    wait_until 5 locked_by_another "$TARGET" || fail "the other process did not get its lock"
 }
 
 release_holder() {
@@ -277,12 +275,7 @@ case "$fault_case" in
             setsid script -qfc "tty >'$WORK/pty-name.new' && mv '$WORK/pty-name.new' \
 '$WORK/pty-name' && exec sleep 600" /dev/null </dev/null >/dev/null 2>&1 &
             HOLDER_PID=$!
-            local i
-            for i in $(seq 1 50); do
-                [ ! -s "$WORK/pty-name" ] || break
-                sleep 0.1
-            done
-            [ -s "$WORK/pty-name" ] || fail "no pseudo-terminal came up"
+            wait_until 5 test -s "$WORK/pty-name" || fail "no pseudo-terminal came up"
             TARGET=$(cat "$WORK/pty-name")
             case "$TARGET" in /dev/pts/*) ;; *) fail "not a pseudo-terminal: $TARGET" ;; esac
             read -r -a PROBE_WRAP <<<"$(strace_opens)"

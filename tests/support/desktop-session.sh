@@ -24,6 +24,7 @@ DESKTOP_WORK=""
 DESKTOP_PIDS=()
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/private-xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wait-until.sh"
 
 desktop_session_start() {
     local column=$1
@@ -68,7 +69,7 @@ desktop_session_start() {
 # the server's: a window manager built with Qt would draw its frame at that scale.
 # Usage: desktop_start_server NAME READY COMMAND...
 desktop_start_server() {
-    local name=$1 ready=$2 home="$DESKTOP_WORK/wm-home" pid i
+    local name=$1 ready=$2 home="$DESKTOP_WORK/wm-home" pid
     shift 2
     mkdir -p "$home"
     env -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_ENABLE_HIGHDPI_SCALING \
@@ -76,15 +77,16 @@ desktop_start_server() {
         XDG_DATA_HOME="$home/.local/share" "$@" >"$DESKTOP_WORK/$name.log" 2>&1 &
     pid=$!
     DESKTOP_PIDS+=("$pid")
-    for i in $(seq 1 100); do
-        "$ready" && return 0
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    # A server that has ended will never be ready: no use waiting for it.
+    wait_until 10 desktop_server_settled "$ready" "$pid"
+    "$ready" && return 0
     echo "desktop-session: $name did not start" >&2
     sed "s/^/  $name: /" "$DESKTOP_WORK/$name.log" >&2
     return 1
 }
+
+# Whether the server of process $2 is ready by function $1, or has ended.
+desktop_server_settled() { "$1" || ! kill -0 "$2" 2>/dev/null; }
 
 # The window manager has announced itself on the root window.
 window_manager_ready() {

@@ -69,18 +69,13 @@ wait_window() {
 
 # Waits until the program has ended and prints its exit status.
 wait_exit() {
-    local i
-    for i in $(seq 1 100); do
-        if [ -s "$WORK/status" ]; then
-            PROGRAM_PID=""
-            [ "$CHECK_LEFTOVERS_AT_EXIT" != yes ] || check_nothing_left
-            cat "$WORK/status"
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "the program did not end" >&2
-    return 1
+    if ! wait_until 10 test -s "$WORK/status"; then
+        echo "the program did not end" >&2
+        return 1
+    fi
+    PROGRAM_PID=""
+    [ "$CHECK_LEFTOVERS_AT_EXIT" != yes ] || check_nothing_left
+    cat "$WORK/status"
 }
 
 # The visible top-level windows titled exactly $1, one id a line.
@@ -114,18 +109,6 @@ program_window_not_titled() {
 # Counts the visible top-level windows titled exactly $1.
 count_windows() {
     windows_titled "$1" | wc -l
-}
-
-# Runs COMMAND every tenth of a second until it succeeds, for at most SECONDS; fails if it never
-# did. Usage: wait_until SECONDS COMMAND [ARG...]
-wait_until() {
-    local tries=$(($1 * 10)) i
-    shift
-    for ((i = 0; i < tries; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
 }
 
 # Whether exactly COUNT visible top-level windows are titled exactly TITLE.
@@ -233,15 +216,15 @@ home_changes() {
     (cd "$SESSION_HOME" && find . -mindepth 1 | sort)
 }
 
+# Whether no process of the run is left.
+no_leftover_processes() { [ -z "$(leftover_processes)" ]; }
+
 # Fails when a process outlived the run (it is ended, so that it does not reach the next run) or
 # the run wrote into the home folder. A process that has just ended may take a moment to go.
 check_nothing_left() {
-    local left="" written i
-    for i in $(seq 1 30); do
-        left=$(leftover_processes)
-        [ -n "$left" ] || break
-        sleep 0.1
-    done
+    local left written
+    wait_until 3 no_leftover_processes || true
+    left=$(leftover_processes)
     if [ -n "$left" ]; then
         awk '{print $1}' <<<"$left" | xargs -r kill 2>/dev/null || true
         fail "processes outlived the run: $left"

@@ -4,6 +4,7 @@
 // in; the entry limit keeps whole characters and beeps when it turns text away. A local file
 // dropped on FILE NAME gives its path, as the chooser would.
 
+#include "ByteLimitValidator.h"
 #include "FieldEdit.h"
 #include "MapTemplate.h"
 #include "UiTestSupport.h"
@@ -168,7 +169,7 @@ void FieldInputTest::pastedTextReachesTheFile()
             for (int i = 0; i < selectBack; ++i)
                 Press(Qt::Key_Left, Qt::ShiftModifier);
         }
-        const QSignalSpy spy(edit, &ui::FieldEdit::limitRefused);
+        const QSignalSpy spy(edit->Limit(), &ui::ByteLimitValidator::limitRefused);
         QGuiApplication::clipboard()->setText(pasted);
         Press(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(edit->text(), holds);
@@ -272,7 +273,7 @@ void FieldInputTest::refusedKeystrokeBeeps()
     RunForm(f.form, [](ui::CMapDlg& form) {
         ui::FieldEdit* name = FieldEditNamed(form, QStringLiteral("nameEdit"));
         TypeInto(name, QString(12, QLatin1Char('a')));
-        const QSignalSpy spy(name, &ui::FieldEdit::limitRefused);
+        const QSignalSpy spy(name->Limit(), &ui::ByteLimitValidator::limitRefused);
         Type(QStringLiteral("b"));
         QCOMPARE(spy.count(), 1);
         // Typing over a selection adds no byte: taken, no beep.

@@ -1,15 +1,17 @@
 // The form as it opens: the record's defaults in the fields, the focus on FILE NAME, centred on
-// the screen's work area, and its frame: title, fixed size, buttons and icon; what each field
-// tells about what it accepts, aloud and as its tooltip, and the help key that every tooltip
-// names.
+// the screen's work area, and its frame: title, fixed size, buttons and icon, which is all it
+// draws while minimised; what each field tells about what it accepts, aloud and as its tooltip,
+// and the help key that every tooltip names.
 
 #include "FormGeometry.h"
 #include "UiTestSupport.h"
 
 #include <QAccessible>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QtTest>
@@ -42,6 +44,7 @@ private slots:
     void focusesFileNameWithWholeTextSelected();
     void standsCentredOnTheWorkArea();
     void hasFixedFrameTitleAndIcon();
+    void minimisedShowsItsIconCentred();
     void labelsNameTheirFields_data();
     void labelsNameTheirFields();
     void fileNameToolTipShowsACutPathWhole_data();
@@ -140,8 +143,31 @@ void FormOpeningTest::hasFixedFrameTitleAndIcon()
         const QList<QSize> sizes = form.windowIcon().availableSizes();
         QVERIFY(sizes.contains(QSize(32, 32)));
         QVERIFY(sizes.contains(QSize(16, 16)));
+        QCOMPARE(form.windowIcon().cacheKey(), form.OnQueryDragIcon().cacheKey());
         Press(Qt::Key_Escape);
     });
+}
+
+// Minimised, the form erases its background and draws its icon centred, the odd pixel to the
+// right and below; nothing else. (Window systems that show such a window's content at all are
+// rare, so this draws it without one.)
+void FormOpeningTest::minimisedShowsItsIconCentred()
+{
+    FormWithFakes f;
+    f.form.setWindowState(Qt::WindowMinimized);
+    const int extent = f.form.style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, &f.form);
+    const QSize icon(extent, extent);
+
+    QImage drawn(f.form.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::black);
+    f.form.render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+    QImage expected(drawn.size(), drawn.format());
+    expected.fill(f.form.palette().color(f.form.backgroundRole()));
+    QPainter painter(&expected);
+    painter.drawPixmap(ui::IconPosition(f.form.size(), icon),
+                       f.form.OnQueryDragIcon().pixmap(icon));
+    painter.end();
+    QCOMPARE(drawn, expected);
 }
 
 void FormOpeningTest::labelsNameTheirFields_data()

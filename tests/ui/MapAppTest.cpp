@@ -5,6 +5,7 @@
 #include "MapApp.h"
 #include "AppRun.h"
 #include "MapDlg.h"
+#include "ModalWindow.h"
 #include "ProgramIcon.h"
 #include "QtMessageBoxPresenter.h"
 #include "UiTestSupport.h"
@@ -120,6 +121,7 @@ private slots:
     void helpCommandFromTheForm();
     void helpWhileAMessageBoxIsOpen();
     void viewerThatFailsToStart();
+    void boxOverAnotherModalWindowIsOwnedByIt();
     void okWritesTheFile();
     void cancelWritesNothing();
     void fileThatCannotBeOpened();
@@ -233,6 +235,26 @@ void MapAppTest::viewerThatFailsToStart()
         Press(Qt::Key_Escape);
     });
     QCOMPARE(status, kExitNotWritten);
+}
+
+// The owner is the last pop-up of the form: a modal window open over it (a box over a box, say),
+// not the form beneath.
+void MapAppTest::boxOverAnotherModalWindowIsOwnedByIt()
+{
+    AppWithFakes a;
+    RunApp(a.app, [&](ui::CMapDlg& form) {
+        QDialog over;
+        over.setObjectName(QStringLiteral("overForm"));
+        const WhenShown driver(QStringLiteral("overForm"), [&](QWidget&) {
+            a.app.DoMessageBox("over", kMbOk, 0);
+            over.accept();
+        });
+        ui::ExecOver(over, &form);
+        QVERIFY(driver.Ran());
+        QCOMPARE(a.boxes.shown.size(), std::size_t{1});
+        QCOMPARE(a.boxes.shown[0].owner.data(), static_cast<QWidget*>(&over));
+        Press(Qt::Key_Escape);
+    });
 }
 
 void MapAppTest::okWritesTheFile()

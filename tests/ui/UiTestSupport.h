@@ -100,7 +100,8 @@ inline QWidget* VisibleWindowNamed(const QString& objectName)
 
 // Runs an action from inside a modal window's own event loop: polls until `find` returns a
 // window, activates it and waits until it has the keyboard focus (the offscreen platform
-// activates windows late, or not at all), runs the action once, and closes the window with
+// activates windows late, or not at all) or, where no window ever gets the focus (a compositor
+// without a seat), until it is on screen; runs the action once, and closes the window with
 // kLeftOpen if the action left it open, so that a failed check never leaves the loop hanging.
 // Polling stops when the object goes out of scope.
 class WhenShown final
@@ -108,15 +109,22 @@ class WhenShown final
 public:
     using Finder = std::function<QWidget*()>;
     using Action = std::function<void(QWidget&)>;
+    enum class Ready
+    {
+        Focused,
+        Exposed,
+    };
 
-    WhenShown(Finder find, Action action) : m_find(std::move(find)), m_action(std::move(action))
+    WhenShown(Finder find, Action action, Ready ready = Ready::Focused)
+        : m_find(std::move(find)), m_action(std::move(action)), m_ready(ready)
     {
         m_poll.setInterval(5);
         QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
         m_poll.start();
     }
-    WhenShown(const QString& objectName, Action action)
-        : WhenShown([objectName] { return VisibleWindowNamed(objectName); }, std::move(action))
+    WhenShown(const QString& objectName, Action action, Ready ready = Ready::Focused)
+        : WhenShown([objectName] { return VisibleWindowNamed(objectName); }, std::move(action),
+                    ready)
     {
     }
     WhenShown(const WhenShown&) = delete;
@@ -136,14 +144,19 @@ private:
         window->activateWindow();
         // Not qWaitForWindowActive: a window counts as active there while its transient parent
         // has the focus, and keys would still go to the parent.
-        const bool focused = QTest::qWaitFor([&guard] {
-            return guard && guard->windowHandle() != nullptr &&
-                   QGuiApplication::focusWindow() == guard->windowHandle();
+        const bool ready = QTest::qWaitFor([this, &guard] {
+            if (!guard || guard->windowHandle() == nullptr)
+                return false;
+            return m_ready == Ready::Exposed
+                       ? guard->windowHandle()->isExposed()
+                       : QGuiApplication::focusWindow() == guard->windowHandle();
         });
-        if (focused)
+        if (ready)
             m_action(*window);
         else
-            QTest::qFail("the window was never activated", __FILE__, __LINE__);
+            QTest::qFail(m_ready == Ready::Exposed ? "the window never came on screen"
+                                                   : "the window was never activated",
+                         __FILE__, __LINE__);
         if (guard && guard->isVisible()) {
             if (auto* dialog = qobject_cast<QDialog*>(guard.data()))
                 dialog->done(kLeftOpen);
@@ -152,6 +165,7 @@ private:
 
     Finder m_find;
     Action m_action;
+    Ready m_ready;
     QTimer m_poll;
     bool m_ran = false;
 };

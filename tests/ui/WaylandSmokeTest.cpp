@@ -14,42 +14,12 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QWindow>
 #include <QtTest>
 
 using namespace tovel;
 using namespace tovel::test;
 
 namespace {
-
-// A visible top-level window of the given object name, once it is on screen.
-QWidget* ExposedWindow(const QString& objectName)
-{
-    QWidget* window = nullptr;
-    const bool exposed = QTest::qWaitFor([&] {
-        window = VisibleWindowNamed(objectName);
-        return window != nullptr && window->windowHandle() != nullptr &&
-               window->windowHandle()->isExposed();
-    });
-    return exposed ? window : nullptr;
-}
-
-// Closes a window that a failed check left open, so that its loop does not hang the test.
-class CloseWhenDone final
-{
-public:
-    explicit CloseWhenDone(QWidget* window) : m_window(window) {}
-    CloseWhenDone(const CloseWhenDone&) = delete;
-    CloseWhenDone& operator=(const CloseWhenDone&) = delete;
-    ~CloseWhenDone()
-    {
-        if (auto* dialog = qobject_cast<QDialog*>(m_window.data()); dialog && dialog->isVisible())
-            dialog->done(kLeftOpen);
-    }
-
-private:
-    QPointer<QWidget> m_window;
-};
 
 class NoHelpViewer final : public ui::IHelpViewer
 {
@@ -88,33 +58,32 @@ void WaylandSmokeTest::checkMessageThenTheFile()
     CMapApp app("/opt/x/tovel", {boxes, viewer, chooser});
 
     bool boxSeen = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* form = ExposedWindow(QStringLiteral("mapDialog"));
-        const CloseWhenDone formGuard(form);
-        QVERIFY2(form != nullptr, "the form never came on screen");
-        QCOMPARE(form->windowTitle(), QStringLiteral("tovel"));
+    const WhenShown formDriver(
+        QStringLiteral("mapDialog"),
+        [&](QWidget& form) {
+            QCOMPARE(form.windowTitle(), QStringLiteral("tovel"));
+            QLineEdit* level = Field(form, "levelEdit");
+            Replace(level, QStringLiteral("abc"));
+            const WhenShown boxDriver(
+                QStringLiteral("messageBox"),
+                [&](QWidget& box) {
+                    QCOMPARE(static_cast<QMessageBox&>(box).text(),
+                             QStringLiteral("Please enter an integer."));
+                    boxSeen = true;
+                    static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+                },
+                WhenShown::Ready::Exposed);
+            QTest::keyClick(level, Qt::Key_Return);
+            QVERIFY2(boxSeen, "no message box came on screen");
+            QVERIFY(form.isVisible());
 
-        QLineEdit* level = Field(*form, "levelEdit");
-        Replace(level, QStringLiteral("abc"));
-        // The box is modal: it is answered from the timer while Return is still being handled.
-        QTimer::singleShot(0, [&] {
-            auto* box = static_cast<QMessageBox*>(ExposedWindow(QStringLiteral("messageBox")));
-            const CloseWhenDone boxGuard(box);
-            QVERIFY2(box != nullptr, "no message box came on screen");
-            QCOMPARE(box->text(), QStringLiteral("Please enter an integer."));
-            boxSeen = true;
-            box->button(QMessageBox::Ok)->click();
-        });
-        QTest::keyClick(level, Qt::Key_Return);
-        QVERIFY(boxSeen);
-        QVERIFY(form->isVisible());
-
-        Replace(level, QStringLiteral("4"));
-        Replace(Field(*form, "fileNameEdit"), path);
-        Replace(Field(*form, "widthEdit"), QStringLiteral("2"));
-        Replace(Field(*form, "heightEdit"), QStringLiteral("1"));
-        QTest::keyClick(Field(*form, "heightEdit"), Qt::Key_Return);
-    });
+            Replace(level, QStringLiteral("4"));
+            Replace(Field(form, "fileNameEdit"), path);
+            Replace(Field(form, "widthEdit"), QStringLiteral("2"));
+            Replace(Field(form, "heightEdit"), QStringLiteral("1"));
+            QTest::keyClick(Field(form, "heightEdit"), Qt::Key_Return);
+        },
+        WhenShown::Ready::Exposed);
     const int status = app.InitInstance();
 
     QVERIFY(boxSeen);

@@ -1,4 +1,4 @@
-#include "AccessibleText.h"
+#include "FieldDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ class FieldDescription : public ::testing::TestWithParam<DescriptionCase>
 
 TEST_P(FieldDescription, SaysWhatTheFieldAccepts)
 {
-    EXPECT_EQ(AccessibleDescription(GetParam().field), GetParam().expected);
+    EXPECT_EQ(DescribeField(GetParam().field), GetParam().expected);
 }
 
 // Every field of the form, as the README's table of fields states it.
@@ -93,9 +93,9 @@ const form::ButtonTemplate& Button(int id)
 TEST(ButtonName, BrowseIsReadAsAWordAndTheOthersAsTheirText)
 {
     EXPECT_EQ(Button(field::kBrowse).text, "Brows...");
-    EXPECT_EQ(AccessibleName(Button(field::kBrowse)), "Browse");
-    EXPECT_EQ(AccessibleName(Button(1)), "OK");
-    EXPECT_EQ(AccessibleName(Button(2)), "Cancel");
+    EXPECT_EQ(SpokenName(Button(field::kBrowse)), "Browse");
+    EXPECT_EQ(SpokenName(Button(1)), "OK");
+    EXPECT_EQ(SpokenName(Button(2)), "Cancel");
 }
 
 } // namespace

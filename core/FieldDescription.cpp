@@ -1,8 +1,8 @@
-#include "AccessibleText.h"
+#include "FieldDescription.h"
 
 namespace tovel {
 
-std::string AccessibleDescription(const form::FieldTemplate& field)
+std::string DescribeField(const form::FieldTemplate& field)
 {
     switch (field.check) {
     case form::FieldCheck::Range:
@@ -23,7 +23,7 @@ std::string AccessibleDescription(const form::FieldTemplate& field)
     return field.accepts.empty() ? "any text" : std::string(field.accepts);
 }
 
-std::string_view AccessibleName(const form::ButtonTemplate& button)
+std::string_view SpokenName(const form::ButtonTemplate& button)
 {
     return button.accessibleName.empty() ? button.text : button.accessibleName;
 }
