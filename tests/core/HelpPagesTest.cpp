@@ -13,7 +13,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -35,21 +34,22 @@ std::string BuiltInPages()
     return test::ReadWholeFile(TOVEL_HELP_PAGES);
 }
 
-// The table a fields line stands for, made from the rows of the field table and the defaults
-// the form opens with, written out here.
-std::string ExpectedFieldTable()
-{
-    const std::map<int, std::string> defaults = {
-        {field::kFileName, "(empty)"}, {field::kName, "test course"}, {field::kDesign, "VARNE"},
-        {field::kLevel, "3"},          {field::kLimit, "3000"},       {field::kWidth, "30"},
-        {field::kHeight, "30"},        {field::kSize, "3"},           {field::kType, "0"},
-    };
-    std::string table = "\n| Field | Accepts | Default |\n|---|---|---|\n";
-    for (const form::FieldTemplate& field : form::kFields)
-        table += "| " + std::string(field.label) + " | " + DescribeField(field) + " | " +
-                 defaults.at(field.id) + " |\n";
-    return table + "\n";
-}
+// The table a fields line stands for, written out whole: the rows in the form's order, what
+// each accepts with Markdown's own characters escaped in the cell, and the defaults the form
+// opens with.
+const std::string kExpectedFieldTable =
+    "\n| Field | Accepts | Default |\n|---|---|---|\n"
+    "| FILE NAME | path of the file to write | (empty) |\n"
+    "| NAME | text of at most 12 bytes \\(UTF\\-8\\): 12 plain letters, fewer accented or "
+    "non\\-Latin ones | test course |\n"
+    "| DESIGN | text of at most 16 bytes \\(UTF\\-8\\): 16 plain letters, fewer accented or "
+    "non\\-Latin ones | VARNE |\n"
+    "| LEVEL | whole number from 1 to 5 | 3 |\n"
+    "| LIMIT | whole number from 1 to 9999 | 3000 |\n"
+    "| WIDTH | whole number from 1 to 250 | 30 |\n"
+    "| HEIGHT | whole number from 1 to 250 | 30 |\n"
+    "| SIZE | whole number from 1 to 5 | 3 |\n"
+    "| TYPE | whole number from 0 to 6 | 0 |\n\n";
 
 // The page's first line: its title.
 std::string TitleOf(const std::string& markdown)
@@ -136,7 +136,7 @@ TEST(HelpPageFormat, TopicLinesAndFieldsLine)
     EXPECT_EQ(FindHelpPage(text, 0x20066), "form\n");
     EXPECT_EQ(FindHelpPage(text, 0x3F112),
               "range\r\n<!-- topic 3F114 -->\nwithout 0x: not a topic line\n" +
-                  ExpectedFieldTable());
+                  kExpectedFieldTable);
     EXPECT_EQ(FindHelpPage(text, 0x3F110), std::nullopt);
 }
 
@@ -159,7 +159,7 @@ TEST(HelpPageFormat, ExpansionStopsPastTheLimit)
     const std::optional<std::string> page = FindHelpPage(text, 0x20066, 4096);
     ASSERT_TRUE(page);
     EXPECT_GT(page->size(), 4096u);
-    EXPECT_LE(page->size(), 4096u + ExpectedFieldTable().size());
+    EXPECT_LE(page->size(), 4096u + kExpectedFieldTable.size());
 }
 
 TEST(HelpPageFormat, Links)
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageBudget, ::testing::Values(
     BudgetCase{"four lines of a hundred columns", Table(100, 2, Repeated("|", 101) + "\n"), true},
     BudgetCase{"six lines of a hundred columns", Table(100, 4, Repeated("|", 101) + "\n"), false},
     BudgetCase{"rows without a bar have cells too", Table(100, 4, "x\n"), false},
-    BudgetCase{"a thousand field tables", Repeated(ExpectedFieldTable(), 1000), false}));
+    BudgetCase{"a thousand field tables", Repeated(kExpectedFieldTable, 1000), false}));
 // clang-format on
 
 // ---------------------------------------------------------------------------------------
