@@ -27,6 +27,7 @@
 namespace tovel::ui::platform {
 namespace {
 
+// "NAME=value", or "NAME not set".
 QString Described(const char* name)
 {
     const QByteArray value = qgetenv(name);
