@@ -6,9 +6,12 @@
 #include "QtFileChooser.h"
 #include "QtMessageBoxPresenter.h"
 #include "QtTranslation.h"
+#include "platform/AccessibilityBridge.h"
 #include "platform/LaunchFeedback.h"
 #include "platform/Platform.h"
-#include "platform/SessionEnvironment.h"
+#include "platform/RuntimeFolder.h"
+#include "platform/SessionBus.h"
+#include "platform/StartFailureExit.h"
 #include "platform/TerminationSignalWatch.h"
 
 #include <QApplication>

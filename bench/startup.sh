@@ -6,8 +6,8 @@
 #   - CPU time the process had used when its window was mapped, which load on a shared machine
 #     stretches far less than the wall-clock time.
 # The runs are paired and alternate which of the two starts first, so that drift on a shared
-# machine hits both alike. Prints both medians and their ratios, and whether the goal holds:
-# at most 1.15 times the minimal dialog's time and 1.10 times its memory.
+# machine hits both alike. Prints both medians and their ratios, and whether the goal holds: the
+# median of the paired ratios at most 1.03 for the time and for the memory.
 #
 #   bench/startup.sh [BUILD-DIR [RUNS]]     (defaults: build/pkg, 20; a Release build is meant)
 #
@@ -26,8 +26,8 @@ minimal=${TOVEL_MINIMAL_DIALOG:-$build_dir/bench/startup/tovel_minimal_dialog}
 probe=${TOVEL_STARTUP_PROBE:-$build_dir/bench/startup/tovel_startup_probe}
 # How long each window stays up after it is mapped, so that the peak includes its first paint.
 settle_ms=${TOVEL_STARTUP_SETTLE_MS:-300}
-time_goal=1.15
-memory_goal=1.10
+time_goal=1.03
+memory_goal=1.03
 
 for binary in "$program" "$minimal" "$probe"; do
     if [ ! -x "$binary" ]; then
@@ -112,6 +112,6 @@ awk -v runs="$runs" -v pm="$program_ms" -v mm="$minimal_ms" -v pk="$program_kib"
     printf "%-24s %13.3f %14.3f %14.3f\n", "median of paired ratios", ptr, pkr, pcr
     printf "%-24s %13.3f   (%.1f ms against %.1f ms: the least disturbed starts)\n",
            "ratio of the fastest", pmin / mmin, pmin, mmin
-    printf "goal: time <= %.2f: %s; memory <= %.2f: %s\n", tg, (pm / mm <= tg) ? "met" : "missed",
-           mg, (pk / mk <= mg) ? "met" : "missed"
+    printf "goal (paired): time <= %.2f: %s; memory <= %.2f: %s\n", tg,
+           (ptr <= tg) ? "met" : "missed", mg, (pkr <= mg) ? "met" : "missed"
 }'

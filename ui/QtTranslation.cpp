@@ -1,16 +1,42 @@
 #include "QtTranslation.h"
 
-#include "platform/SessionEnvironment.h"
-
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 
 namespace tovel::ui {
+namespace {
+
+// Whether the session's messages locale asks for untranslated texts.
+bool SessionAsksForUntranslatedTexts()
+{
+    return AsksForUntranslatedTexts(MessagesLocaleName(qEnvironmentVariable("LC_ALL"),
+                                                       qEnvironmentVariable("LC_MESSAGES"),
+                                                       qEnvironmentVariable("LANG")));
+}
+
+} // namespace
+
+QString MessagesLocaleName(const QString& lcAll, const QString& lcMessages, const QString& lang)
+{
+    for (const QString* value : {&lcAll, &lcMessages, &lang}) {
+        if (!value->isEmpty())
+            return *value;
+    }
+    return {};
+}
+
+bool AsksForUntranslatedTexts(const QString& messagesLocale)
+{
+    const QString language =
+        messagesLocale.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    return language.isEmpty() || language == QLatin1String("C") ||
+           language == QLatin1String("POSIX");
+}
 
 ScopedQtTranslation::ScopedQtTranslation()
 {
-    if (!platform::SessionAsksForUntranslatedTexts())
+    if (!SessionAsksForUntranslatedTexts())
         Install(QLocale::system(), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 

@@ -8,6 +8,14 @@
 
 namespace tovel::ui {
 
+// The messages locale: the first of the values of LC_ALL, LC_MESSAGES and LANG that is not empty.
+QString MessagesLocaleName(const QString& lcAll, const QString& lcMessages, const QString& lang);
+
+// Whether a messages locale asks for untranslated texts: C or POSIX, with or without an
+// encoding or modifier; nothing set is C. Then a list of preferred languages (LANGUAGE) is
+// ignored, as every program that translates its messages ignores it; Qt alone would still read it.
+bool AsksForUntranslatedTexts(const QString& messagesLocale);
+
 // Qt's own parts of the program's windows in the user's language, from the translations
 // installed with Qt: the chooser (its default title, labels, buttons and overwrite question),
 // the standard buttons of a message box and the context menus of the fields and the help text.

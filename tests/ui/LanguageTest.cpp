@@ -5,7 +5,6 @@
 #include "QtMessageBoxPresenter.h"
 #include "QtTranslation.h"
 #include "UiTestSupport.h"
-#include "platform/SessionEnvironment.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
@@ -227,8 +226,7 @@ void LanguageTest::messagesLocaleAsksForEnglish()
     QFETCH(QString, lcMessages);
     QFETCH(QString, lang);
     QFETCH(bool, english);
-    QCOMPARE(ui::platform::AsksForUntranslatedTexts(
-                 ui::platform::MessagesLocaleName(lcAll, lcMessages, lang)),
+    QCOMPARE(ui::AsksForUntranslatedTexts(ui::MessagesLocaleName(lcAll, lcMessages, lang)),
              english);
 }
 

@@ -1,6 +1,5 @@
 #include "TerminationSignalWatch.h"
 
-#include "AppRun.h"
 #include "platform/Platform.h"
 
 #include <QCoreApplication>
@@ -20,8 +19,9 @@ void EndRunOnTerminationSignal()
         notifier->setEnabled(false); // the first signal decides; later ones change nothing
         // Exiting the application ends every event loop of this thread, the dialogs' own ones
         // included, and keeps any new one from running: a box the form or the run would still
-        // show returns at once instead of waiting for a user who has gone.
-        QCoreApplication::exit(kExitSignalBase + tovel::platform::CaughtTerminationSignal());
+        // show returns at once instead of waiting for a user who has gone. No loop's result is
+        // read for the run's status: that comes from the caught signal.
+        QCoreApplication::exit();
     });
 }
 

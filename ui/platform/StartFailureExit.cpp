@@ -1,26 +1,22 @@
-#include "SessionEnvironment.h"
+#include "StartFailureExit.h"
+
+#include "RuntimeFolder.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QString>
 #include <QtGlobal>
 
-#include <pwd.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,9 +27,7 @@
 namespace tovel::ui::platform {
 namespace {
 
-// libdbus cannot connect to a socket below a file, so no bus is ever reached or started there.
-constexpr char kUnreachableBus[] = "unix:path=/dev/null/no-session-bus";
-
+// "NAME=value", or "NAME not set".
 QString Described(const char* name)
 {
     const QByteArray value = qgetenv(name);
@@ -42,14 +36,27 @@ QString Described(const char* name)
                : QStringLiteral("%1=%2").arg(QLatin1String(name), QString::fromLocal8Bit(value));
 }
 
-// The variables that chose the window system, as the start-up failure lines name them.
-QString DescribedDisplays()
+// The variables that name a display: "DISPLAY=:1, WAYLAND_DISPLAY not set".
+QString DescribedDisplayVariables()
 {
-    QString displays =
-        QStringLiteral("%1, %2").arg(Described("DISPLAY"), Described("WAYLAND_DISPLAY"));
+    return QStringLiteral("%1, %2").arg(Described("DISPLAY"), Described("WAYLAND_DISPLAY"));
+}
+
+// text, followed by the platform Qt was told to use, where it was told one.
+QString WithChosenPlatform(QString text)
+{
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        displays += QStringLiteral("; %1").arg(Described("QT_QPA_PLATFORM"));
-    return displays;
+        text += QStringLiteral("; %1").arg(Described("QT_QPA_PLATFORM"));
+    return text;
+}
+
+// Why no window could be shown, from the variables that name a display.
+QString NoDisplayReason()
+{
+    return WithChosenPlatform(
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+            ? QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")
+            : QStringLiteral("cannot open a window (%1)").arg(DescribedDisplayVariables()));
 }
 
 bool XDisplayReachable()
@@ -104,60 +111,6 @@ struct GuardState
 std::mutex g_guardMutex;
 std::unique_ptr<GuardState> g_guard;
 
-// The runtime folders that Qt may make for this run and that were not there when it started,
-// as the bytes Qt makes them under; empty for none. Read at exit, so plain storage.
-std::array<std::string, 2> g_runtimeFoldersToRemove;
-
-// Qt's own test of XDG_RUNTIME_DIR: a folder of this user's that no one else may enter.
-bool UsableRuntimeFolder(const std::string& path)
-{
-    struct stat status = {};
-    return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-           status.st_uid == ::geteuid() && (status.st_mode & 0777) == 0700;
-}
-
-bool NameExists(const std::string& path)
-{
-    struct stat status = {};
-    return ::lstat(path.c_str(), &status) == 0;
-}
-
-QByteArray UserName()
-{
-    const struct passwd* user = ::getpwuid(::geteuid());
-    return user != nullptr ? QByteArray(user->pw_name) : QByteArray::number(::geteuid());
-}
-
-// Where Qt puts its runtime files without a usable XDG_RUNTIME_DIR: the temporary folder,
-// "runtime-" and the user's name (or number).
-std::string FallbackRuntimeFolder()
-{
-    return QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") +
-                             QString::fromLocal8Bit(UserName()))
-        .toStdString();
-}
-
-// The folder XDG_RUNTIME_DIR names, as Qt makes it: its text written back in the file name
-// encoding, and a relative one below the working folder, which the program never changes.
-std::string NamedRuntimeFolder()
-{
-    const QString named = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (named.isEmpty())
-        return {};
-    const QByteArray path = QFile::encodeName(named);
-    return (path.startsWith('/') ? path : QFile::encodeName(QDir::currentPath()) + '/' + path)
-        .toStdString();
-}
-
-// Also an exit handler: only system calls on what was stored before.
-void RemoveRuntimeFoldersMadeHere()
-{
-    for (const std::string& folder : g_runtimeFoldersToRemove) {
-        if (!folder.empty())
-            ::rmdir(folder.c_str()); // only while empty: nothing of anyone else's
-    }
-}
-
 // A message as Qt's default handler writes it: its category first, unless it is the default.
 QByteArray MessageLine(const QByteArray& category, const QString& text)
 {
@@ -180,8 +133,8 @@ QByteArray MessageLine(const QByteArray& category, const QString& text)
 // "<program>: cannot start: <displays>", then Qt's held messages and the last line.
 QByteArray CannotStartLines(const GuardState& state, const QString& lastLine)
 {
-    QByteArray lines =
-        state.program + ": cannot start: " + DescribedDisplays().toLocal8Bit() + '\n';
+    QByteArray lines = state.program + ": cannot start: " +
+                       WithChosenPlatform(DescribedDisplayVariables()).toLocal8Bit() + '\n';
     for (const HeldMessage& message : state.held)
         lines += MessageLine(message.category, message.text);
     return lines + MessageLine({}, lastLine);
@@ -233,97 +186,7 @@ void HoldOrExit(QtMsgType type, const QMessageLogContext& context, const QString
     g_guard->held.push_back({type, category, text});
 }
 
-// The machine's D-Bus identity, as libdbus reads it.
-QByteArray MachineId()
-{
-    for (const char* path : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
-        QFile file(QString::fromLatin1(path));
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray id = file.readLine().trimmed();
-            if (!id.isEmpty())
-                return id;
-        }
-    }
-    return {};
-}
-
-// A session bus that libdbus's autolaunch started earlier owns a selection on the X display,
-// named for the user and the machine; libdbus's autolaunch finds and reuses it there.
-bool BusPublishedOnXDisplay()
-{
-#ifdef TOVEL_HAVE_XCB
-    const QByteArray machine = MachineId();
-    if (machine.isEmpty())
-        return false;
-    const xcb::Connection connection = xcb::ConnectToDisplay();
-    if (!connection)
-        return false;
-    const QByteArray selection = "_DBUS_SESSION_BUS_SELECTION_" + UserName() + '_' + machine;
-    const xcb_atom_t name = xcb::Atom(connection.get(), selection.constData(), true);
-    if (name == XCB_ATOM_NONE)
-        return false; // never named on this display, so never owned
-    const xcb::Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        connection.get(), xcb_get_selection_owner(connection.get(), name), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE;
-#else
-    return false;
-#endif
-}
-
 } // namespace
-
-void KeepSessionBusFromStarting()
-{
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return;
-    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtimeDir.isEmpty() && QFileInfo::exists(runtimeDir + QStringLiteral("/bus")))
-        return; // libdbus finds the user's bus there by itself
-    if (BusPublishedOnXDisplay())
-        return; // libdbus's autolaunch finds that bus and starts none
-    qputenv("DBUS_SESSION_BUS_ADDRESS", kUnreachableBus);
-}
-
-void KeepGtkAccessibilityBridgeOff()
-{
-    qputenv("NO_AT_BRIDGE", "1");
-}
-
-ScopedRuntimeFolder::ScopedRuntimeFolder()
-{
-    // The toolkit ends the process with exit() when it loses its display, from inside whatever
-    // window is up, and no destructor of main's runs then.
-    static const bool removedAtExit = std::atexit(RemoveRuntimeFoldersMadeHere) == 0;
-    (void)removedAtExit;
-    const std::string named = NamedRuntimeFolder();
-    if (UsableRuntimeFolder(named))
-        return;
-    // Qt makes the folder named when it can, and the fallback when it cannot.
-    const std::array<std::string, 2> candidates = {named, FallbackRuntimeFolder()};
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        if (!candidates[i].empty() && !NameExists(candidates[i]))
-            g_runtimeFoldersToRemove[i] = candidates[i];
-    }
-}
-
-ScopedRuntimeFolder::~ScopedRuntimeFolder()
-{
-    RemoveRuntimeFoldersMadeHere();
-    g_runtimeFoldersToRemove = {};
-}
-
-QString NoDisplayReason()
-{
-    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
-    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    QString reason = display || wayland
-                         ? QStringLiteral("cannot open a window (%1, %2)")
-                               .arg(Described("DISPLAY"), Described("WAYLAND_DISPLAY"))
-                         : QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        reason += QStringLiteral("; %1").arg(Described("QT_QPA_PLATFORM"));
-    return reason;
-}
 
 StartFailureExit::StartFailureExit(const std::string& programName)
 {
@@ -369,30 +232,6 @@ void StartFailureExit::Release()
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
         qt_message_output(message.type, context, message.text);
     }
-}
-
-QString MessagesLocaleName(const QString& lcAll, const QString& lcMessages, const QString& lang)
-{
-    for (const QString* value : {&lcAll, &lcMessages, &lang}) {
-        if (!value->isEmpty())
-            return *value;
-    }
-    return {};
-}
-
-bool AsksForUntranslatedTexts(const QString& messagesLocale)
-{
-    const QString language =
-        messagesLocale.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
-    return language.isEmpty() || language == QLatin1String("C") ||
-           language == QLatin1String("POSIX");
-}
-
-bool SessionAsksForUntranslatedTexts()
-{
-    return AsksForUntranslatedTexts(MessagesLocaleName(qEnvironmentVariable("LC_ALL"),
-                                                       qEnvironmentVariable("LC_MESSAGES"),
-                                                       qEnvironmentVariable("LANG")));
 }
 
 } // namespace tovel::ui::platform
