@@ -23,7 +23,7 @@ QIcon LoadProgramIcon()
     icon.addPixmap(Read(QStringLiteral(":/icons/tovel-32.xpm"), QByteArrayLiteral("xpm")));
     icon.addPixmap(Read(QStringLiteral(":/icons/tovel-16.xpm"), QByteArrayLiteral("xpm")));
     // The larger sizes, for docks, task switchers and HiDPI screens.
-    for (const int size : {48, 64, 128, 256})
+    for (const int size : {48, 64, 128})
         icon.addPixmap(
             Read(QStringLiteral(":/icons/tovel-%1.png").arg(size), QByteArrayLiteral("png")));
     return icon;

@@ -20,7 +20,7 @@ echo "PASS: the window's class is $wm_class, as the desktop entry says"
 # -len: xprop shows only the first part of a long property by default.
 sizes=$(xprop -len 1000000 -id "$form" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x [0-9]*).*/\1/p' |
     sort -n | tr '\n' ' ')
-[ "$sizes" = "16 32 48 64 128 256 " ] || fail "the window icon comes in sizes '$sizes'"
+[ "$sizes" = "16 32 48 64 128 " ] || fail "the window icon comes in sizes '$sizes'"
 echo "PASS: the window icon comes at ${sizes% }"
 keys Escape
 status=$(wait_exit) || fail "no exit"
