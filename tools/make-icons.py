@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Draws the program icon: a framed grid of blank tiles with a start tile and a goal tile.
 
-Writes every icon file into res/icons: tovel-32.xpm and tovel-16.xpm (16-colour palette
-pictures, the small icons the program shows), tovel-16.png ... tovel-256.png (the same drawing
-for the desktop's icon theme, and the program's large and HiDPI icons) and tovel.svg (the design
-as shapes, for any size). Run it again after changing the drawing.
+Writes every icon file into res/icons: tovel-32.xpm, tovel-16.xpm, tovel-48.xpm, tovel-64.xpm
+and tovel-128.xpm (16-colour palette pictures, compiled into the program as the icons it shows),
+tovel-16.png ... tovel-256.png (the same drawing for the desktop's icon theme) and tovel.svg (the
+design as shapes, for any size). Run it again after changing the drawing.
   make-icons.py            writes them
   make-icons.py --check    fails unless res/icons holds exactly what it would write (a test)
 """
@@ -13,7 +13,7 @@ import sys
 import zlib
 from pathlib import Path
 
-XPM_SIZES = (32, 16)
+XPM_SIZES = (32, 16, 48, 64, 128)
 PNG_SIZES = (16, 32, 48, 64, 128, 256)
 
 # The classic 16-colour palette; each picture uses a subset of it.

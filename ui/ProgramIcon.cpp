@@ -1,31 +1,23 @@
 #include "ProgramIcon.h"
 
-#include <QImageReader>
 #include <QPixmap>
 
+// The pictures as XPM, which is C source: compiled into the program and read by Qt's own XPM
+// reader, so that no image plug-in is looked for, no PNG decoded and no resource decompressed
+// while the form starts.
+#include "icons/tovel-128.xpm"
+#include "icons/tovel-16.xpm"
+#include "icons/tovel-32.xpm"
+#include "icons/tovel-48.xpm"
+#include "icons/tovel-64.xpm"
+
 namespace tovel::ui {
-namespace {
-
-// Qt reads XPM and PNG by itself, but a reader left to detect the format first loads every image
-// plug-in to ask whether it handles it: libraries the form never uses, loaded while it starts.
-QPixmap Read(const QString& path, const QByteArray& format)
-{
-    QImageReader reader(path, format);
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
-}
-
-} // namespace
 
 QIcon LoadProgramIcon()
 {
     QIcon icon;
-    icon.addPixmap(Read(QStringLiteral(":/icons/tovel-32.xpm"), QByteArrayLiteral("xpm")));
-    icon.addPixmap(Read(QStringLiteral(":/icons/tovel-16.xpm"), QByteArrayLiteral("xpm")));
-    // The larger sizes, for docks, task switchers and HiDPI screens.
-    for (const int size : {48, 64, 128})
-        icon.addPixmap(
-            Read(QStringLiteral(":/icons/tovel-%1.png").arg(size), QByteArrayLiteral("png")));
+    for (const char* const* picture : {tovel_32, tovel_16, tovel_48, tovel_64, tovel_128})
+        icon.addPixmap(QPixmap(picture));
     return icon;
 }
 

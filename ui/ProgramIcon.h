@@ -1,5 +1,5 @@
 #pragma once
-// The program icon, read from the program's own resources.
+// The program icon, compiled into the program.
 
 #include <QIcon>
 
