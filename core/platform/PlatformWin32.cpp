@@ -263,13 +263,8 @@ int CaughtTerminationSignal()
 
 SmallFileResult ReadSmallRegularFile(const std::string& name, std::size_t maxBytes)
 {
-    SmallFileResult result;
-    auto refused = [&result](SmallFileStatus status, DWORD error = 0) {
-        result.status = status;
-        result.text.clear();
-        if (status == SmallFileStatus::Unreadable)
-            result.systemText = SystemText(error);
-        return result;
+    auto refused = [](SmallFileStatus status, DWORD error = 0) {
+        return Refused(status, error != 0 ? SystemText(error) : std::string());
     };
     auto openFailed = [&refused](DWORD error) {
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
@@ -286,6 +281,7 @@ SmallFileResult ReadSmallRegularFile(const std::string& name, std::size_t maxByt
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return openFailed(GetLastError());
+    SmallFileResult result;
     LARGE_INTEGER size = {};
     DWORD error = 0;
     if (GetFileType(file) != FILE_TYPE_DISK)

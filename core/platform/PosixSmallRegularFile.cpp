@@ -9,13 +9,8 @@ namespace tovel::platform {
 
 SmallFileResult ReadSmallRegularFile(const std::string& name, std::size_t maxBytes)
 {
-    SmallFileResult result;
-    auto refused = [&result](SmallFileStatus status, int error = 0) {
-        result.status = status;
-        result.text.clear();
-        if (status == SmallFileStatus::Unreadable)
-            result.systemText = std::strerror(error);
-        return result;
+    auto refused = [](SmallFileStatus status, int error = 0) {
+        return Refused(status, error != 0 ? std::strerror(error) : "");
     };
     // Only a plain file is opened at all, and exactly the one checked: opening a FIFO or a
     // device has effects of its own (a waiting writer released, a serial line's signals
@@ -33,6 +28,7 @@ SmallFileResult ReadSmallRegularFile(const std::string& name, std::size_t maxByt
     if (const int error = OpenLookedUp(found, O_RDONLY, fd); error != 0)
         return refused(SmallFileStatus::Unreadable, error);
     // The file may grow while it is read: one byte more than allowed tells so.
+    SmallFileResult result;
     std::string& read = result.text;
     read.resize(maxBytes + 1);
     std::size_t used = 0;

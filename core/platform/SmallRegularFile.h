@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace tovel::platform {
 
@@ -24,6 +25,16 @@ struct SmallFileResult
     std::string text;       // the whole file, for SmallFileStatus::Read
     std::string systemText; // the system's own reason, for SmallFileStatus::Unreadable
 };
+
+// A file not read, for status: no text, and the system's reason where it is Unreadable.
+inline SmallFileResult Refused(SmallFileStatus status, std::string systemText = {})
+{
+    SmallFileResult result;
+    result.status = status;
+    if (status == SmallFileStatus::Unreadable)
+        result.systemText = std::move(systemText);
+    return result;
+}
 
 // Reads a whole regular file of at most maxBytes. Only the file that was looked at is opened,
 // and only when it is a regular file: a FIFO or a device that takes its place after the look is
