@@ -29,10 +29,31 @@ start_accessibility_bus() {
 stop_buses() {
     local pid
     for pid in "${HELPER_PIDS[@]}"; do
-        kill "$pid" 2>/dev/null || true
+        end_processes "$pid"
         wait "$pid" 2>/dev/null || true
     done
     HELPER_PIDS=()
+}
+
+# Whether none of the processes $@ runs any more (one that has ended but is not yet waited for
+# counts as ended).
+none_running() {
+    local pid
+    for pid; do
+        ps -o stat= -p "$pid" 2>/dev/null | grep -qv '^Z' && return 1
+    done
+    return 0
+}
+
+# Asks the processes $@ to end, and kills those still running after 10 s: a helper caught in a
+# call on its way out (Orca waiting on a bus that has gone, say) would otherwise hold the run
+# until CTest's timeout.
+end_processes() {
+    local pid
+    for pid; do kill "$pid" 2>/dev/null || true; done
+    wait_until 10 none_running "$@" && return 0
+    echo "note: still running 10 s after SIGTERM, killed: $*" >&2
+    for pid; do kill -KILL "$pid" 2>/dev/null || true; done
 }
 
 # A real screen reader, Orca, on the run's buses. Its debug log names every line it would speak
@@ -60,8 +81,10 @@ start_screen_reader() {
 
 # Ends Orca (a child of script, which then ends too) and waits for both.
 stop_screen_reader() {
-    local pid
-    for pid in $(pgrep -P "$SCREEN_READER_PID"); do kill "$pid" 2>/dev/null || true; done
+    local readers
+    readers=$(pgrep -P "$SCREEN_READER_PID" | tr '\n' ' ')
+    # shellcheck disable=SC2086 # one pid a word
+    [ -z "$readers" ] || end_processes $readers
     wait "$SCREEN_READER_PID" 2>/dev/null || true
 }
 
