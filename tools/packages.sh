@@ -25,3 +25,6 @@ TEST_PACKAGES+=(weston qt6-wayland)
 TEST_PACKAGES+=(clang-14 libclang-rt-14-dev strace valgrind g++-mingw-w64-x86-64 wine wine64)
 # The reproducible-package check shows where two builds differ.
 TEST_PACKAGES+=(diffoscope-minimal)
+# The writer's fault cases on real file systems made on loop images: btrfs and XFS (mkfs.ext2 and
+# mkfs.ext4 come with e2fsprogs, which every Debian system has).
+TEST_PACKAGES+=(btrfs-progs xfsprogs)
