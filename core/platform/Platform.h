@@ -36,17 +36,35 @@ struct FileFailure
     std::string systemText; // the system's own description, for FileError::Other
 };
 
-// An output file held for writing only and shared with no other opener, rewritten in place
-// with a new content whose length is known before it starts. Opening creates the file, or
-// takes an existing one, but only once no one else holds it, so a file in use is never
-// touched; it then makes sure the file system has room for the new content, so that a full
-// disk or quota leaves the old content whole instead of cut short. Writing goes over the old
-// content from its start; closing cuts the file to what was written and flushes it to its
-// device. It buffers nothing of its own: callers do.
+// A file as the system's steps hold it: a descriptor or a handle, kNoHandle for none.
+using Handle = std::intptr_t;
+inline constexpr Handle kNoHandle = -1;
+
+// What the writer holds of a file it rewrites.
+struct OutputTarget
+{
+    Handle file = kNoHandle;    // the file itself, held alone until it is closed
+    Handle staging = kNoHandle; // where the new content is written first, or kNoHandle when it
+                                // is written over the old content in place
+    Handle backup = kNoHandle;  // the old content, kept aside while the new one is moved in
+    std::uint64_t oldLength = 0;
+    bool created = false; // this run made the file
+    bool leased = false;  // no one else can have the file open
+};
+
+// An output file shared with no other opener, given a new content whose length is known before
+// it starts. Opening creates the file, or takes an existing one, but only once no one else holds
+// it, so a file in use is never touched. An existing file keeps its old content byte for byte
+// until the whole new content is sure to fit, and whenever it turns out not to: where the file
+// system can clone a file's blocks (btrfs, XFS), the new content is written to an anonymous file
+// beside it and then swapped in whole; elsewhere the room it needs is allocated, or counted, and
+// the file-size limit checked, before it is written over the old content in place. The file
+// stays the same file (its inode, owner, permissions, links and attributes); closing cuts it to
+// the new length and flushes it to its device. It buffers nothing of its own: callers do.
 // From the moment Open has taken the file until it is closed, the termination signals (see
-// CatchTerminationSignals) are held in the calling thread and take effect right after, so the
-// file ends either complete or reported as not; one caught before Open takes the file makes
-// Open fail with nothing changed.
+// CatchTerminationSignals) are held and take effect right after, so the file ends either
+// complete or reported as not; one caught before Open takes the file makes Open fail with
+// nothing changed.
 class ExclusiveOutputFile final
 {
 public:
@@ -62,35 +80,30 @@ public:
     // systems, no permission, a file without write permission (even for the superuser), and a
     // file another process holds open or locked; a file this call created is then removed
     // again only while no one else can have it open. Fails with the reason of a write (the
-    // disk full, the quota exceeded, the file too large) when there is no room for length
-    // bytes: an existing file then keeps its content byte for byte, a new one stays empty.
+    // disk full, the quota exceeded, the file too large, the file-size limit) when length bytes
+    // cannot be written: an existing file then keeps its content byte for byte, a new one stays
+    // empty.
     bool Open(const std::string& name, std::uint64_t length);
 
-    // Writes all of data after what was written before, retrying short writes; false at the
-    // first failure.
+    // Writes all of data after what was written before; false at the first failure.
     bool Write(const char* data, std::size_t size);
 
-    // Cuts the file to what was written, flushes it to its device and releases it; false when
-    // a write failed before, or when a step reports that data may not have reached the device.
+    // Puts the new content in place, cut to what was written, flushes it to its device and
+    // releases the file; false when a write failed before, or when a step reports that data
+    // may not have reached the device.
     bool Close();
 
     const FileFailure& LastFailure() const { return m_failure; }
 
 private:
     void Fail(int systemError);
-    // Releases a file whose rewrite did not complete: it keeps what of the new content reached
-    // it, or, when none did, its old content.
+    // Releases a file whose rewrite did not complete (see Close).
     void Abandon();
 
-#ifdef _WIN32
-    void* m_handle = nullptr;
-#else
-    int m_fd = -1;
-    int m_heldSignals = 0; // the termination signals this object blocked, to unblock at Close
-#endif
-    std::uint64_t m_oldLength = 0; // the file's length when it was taken
-    std::uint64_t m_reserved = 0;  // the length room was asked for
-    std::uint64_t m_written = 0;   // the new content written from the file's start
+    OutputTarget m_target;
+    int m_heldSignals = 0;        // the termination signals Open held, to release at Close
+    std::uint64_t m_reserved = 0; // the length room was made for
+    std::uint64_t m_written = 0;  // the new content written from its start
     FileFailure m_failure;
 };
 

@@ -1,3 +1,4 @@
+#include "OutputFileSteps.h"
 #include "Platform.h"
 #include "SmallRegularFile.h"
 
@@ -102,41 +103,14 @@ DWORD Reserve(HANDLE file, const std::string& name, std::uint64_t length, std::u
     }
 }
 
-// Cuts the file to length where anything lies past it: the old content's end, or room that
-// was reserved for more.
-DWORD CutTo(HANDLE file, std::uint64_t length, std::uint64_t oldLength, std::uint64_t reserved)
-{
-    if (oldLength <= length && reserved <= length)
-        return 0;
-    LARGE_INTEGER end = {};
-    end.QuadPart = static_cast<LONGLONG>(length);
-    return SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file) ? 0
-                                                                                  : GetLastError();
-}
-
 } // namespace
 
-ExclusiveOutputFile::~ExclusiveOutputFile()
-{
-    Abandon();
-}
+namespace steps {
 
-void ExclusiveOutputFile::Fail(int systemError)
+int Take(const std::string& name, OutputTarget& target)
 {
-    const auto error = static_cast<DWORD>(systemError);
-    m_failure.kind = KindOf(error);
-    m_failure.systemText = SystemText(error);
-}
-
-bool ExclusiveOutputFile::Open(const std::string& name, std::uint64_t length)
-{
-    m_failure = {};
-    auto openFailed = [this](DWORD error) {
-        m_failure = {FileError::OpenFailed, SystemText(error)};
-        return false;
-    };
     if (name.empty())
-        return openFailed(ERROR_FILE_NOT_FOUND);
+        return ERROR_FILE_NOT_FOUND;
     // Share mode 0: no other opener while the writer holds the file, and a file someone
     // else has open is refused rather than touched. OPEN_ALWAYS keeps an existing file's
     // content until it is written over, refuses read-only files, and gives a new file the
@@ -144,7 +118,7 @@ bool ExclusiveOutputFile::Open(const std::string& name, std::uint64_t length)
     HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return openFailed(GetLastError());
+        return static_cast<int>(GetLastError());
     const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
     BY_HANDLE_FILE_INFORMATION info = {};
     DWORD error = 0;
@@ -157,81 +131,94 @@ bool ExclusiveOutputFile::Open(const std::string& name, std::uint64_t length)
         error = ERROR_ACCESS_DENIED;
     if (error != 0) {
         CloseHandle(handle);
-        return openFailed(error);
+        return static_cast<int>(error);
     }
-
-    const std::uint64_t oldLength =
-        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    if (const DWORD reserveError = Reserve(handle, name, length, oldLength); reserveError != 0) {
-        // The old content stays; what a reservation that failed took past its end goes back.
-        CutTo(handle, oldLength, oldLength, length);
-        CloseHandle(handle);
-        // No room for the new content is told as a failed write; a new file stays, empty.
-        if (!IsNoRoom(KindOf(reserveError)))
-            return openFailed(reserveError);
-        Fail(static_cast<int>(reserveError));
-        return false;
-    }
-    m_handle = handle;
-    m_oldLength = oldLength;
-    m_reserved = length;
-    m_written = 0;
-    return true;
+    target.file = reinterpret_cast<Handle>(handle);
+    target.oldLength = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    target.created = !existed;
+    return 0;
 }
 
-bool ExclusiveOutputFile::Write(const char* data, std::size_t size)
+int Prepare(const std::string& name, OutputTarget& target, std::uint64_t length)
 {
-    if (m_handle == nullptr)
-        return false;
-    while (size > 0) {
-        const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
-        DWORD written = 0;
-        if (!WriteFile(m_handle, data, chunk, &written, nullptr)) {
-            Fail(static_cast<int>(GetLastError()));
-            return false;
-        }
-        if (written == 0) {
-            Fail(ERROR_DISK_FULL);
-            return false;
-        }
-        data += written;
-        size -= written;
-        m_written += written;
-    }
-    return true;
+    return static_cast<int>(
+        Reserve(reinterpret_cast<HANDLE>(target.file), name, length, target.oldLength));
 }
 
-void ExclusiveOutputFile::Abandon()
+int WriteSome(Handle file, const char* data, std::size_t size, std::size_t& written)
 {
-    if (m_handle == nullptr)
-        return;
-    // With nothing written the old content stays, and only the room reserved past its end is
-    // given back.
-    CutTo(m_handle, m_written > 0 ? m_written : m_oldLength, m_oldLength, m_reserved);
-    CloseHandle(std::exchange(m_handle, nullptr));
+    const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    DWORD done = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(file), data, chunk, &done, nullptr))
+        return static_cast<int>(GetLastError());
+    written = done;
+    return 0;
 }
 
-bool ExclusiveOutputFile::Close()
+int CutTo(Handle file, std::uint64_t length)
 {
-    if (m_handle == nullptr)
-        return m_failure.kind == FileError::None;
-    if (m_failure.kind != FileError::None) {
-        Abandon();
-        return false;
-    }
-    HANDLE handle = std::exchange(m_handle, nullptr);
-    DWORD error = CutTo(handle, m_written, m_oldLength, m_reserved);
-    // "Written" means on the device: a write-back error shows here, while it can be reported.
-    if (error == 0 && !FlushFileBuffers(handle))
-        error = GetLastError();
-    if (!CloseHandle(handle) && error == 0)
-        error = GetLastError();
-    if (error != 0) {
-        Fail(static_cast<int>(error));
-        return false;
-    }
-    return true;
+    LARGE_INTEGER end = {};
+    end.QuadPart = static_cast<LONGLONG>(length);
+    const auto handle = reinterpret_cast<HANDLE>(file);
+    return SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && SetEndOfFile(handle)
+               ? 0
+               : static_cast<int>(GetLastError());
 }
+
+// Nothing is ever staged here: Prepare always makes room in place.
+int MoveStagedIn(OutputTarget&, std::uint64_t)
+{
+    return ERROR_NOT_SUPPORTED;
+}
+
+int FlushToDevice(Handle file)
+{
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(file)) ? 0 : static_cast<int>(GetLastError());
+}
+
+int CloseFile(Handle& file)
+{
+    if (file == kNoHandle)
+        return 0;
+    return CloseHandle(reinterpret_cast<HANDLE>(std::exchange(file, kNoHandle)))
+               ? 0
+               : static_cast<int>(GetLastError());
+}
+
+// A new file stays: with share mode 0 no one else can have opened it, but the name cannot be
+// removed while this handle holds it, and after it closes the name may be another's.
+void RemoveCreated(const std::string&, const OutputTarget&) {}
+
+int NoRoomError()
+{
+    return ERROR_DISK_FULL;
+}
+
+int InterruptedError()
+{
+    return ERROR_OPERATION_ABORTED;
+}
+
+FileFailure Describe(int error)
+{
+    const auto code = static_cast<DWORD>(error);
+    return {KindOf(code), SystemText(code)};
+}
+
+// A windowed program has no termination signals: a request to end it is a window message.
+int HoldSignals()
+{
+    return 0;
+}
+
+void ReleaseSignals(int) {}
+
+bool SignalCaught()
+{
+    return false;
+}
+
+} // namespace steps
 
 bool IsLeadByte(unsigned char c)
 {

@@ -1,4 +1,4 @@
-#include "Platform.h"
+#include "OutputFileSteps.h"
 #include "PosixLookUp.h"
 #include "PosixSignals.h"
 
@@ -7,8 +7,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
+#include <memory>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 
 namespace tovel::platform {
 namespace {
@@ -35,14 +40,18 @@ FileError KindOf(int error)
 constexpr unsigned long kNetworkFileSystems[] = {NFS_SUPER_MAGIC, CIFS_SUPER_MAGIC,
                                                  SMB2_SUPER_MAGIC};
 
-// Opens an existing name for writing only when it names a plain file, and then exactly the
-// file that was checked. No O_TRUNC: the old content stays until the new one is written over.
+// Opens an existing name for writing when it names a plain file, and then exactly the file that
+// was checked. No O_TRUNC: the old content stays until the new one is in place. For reading too
+// where the file allows it, since its blocks can then be cloned aside (see Prepare).
 int OpenExistingPlainFile(const std::string& name, Descriptor& fd)
 {
     LookedUpFile found;
     if (const int error = LookUp(name, found); error != 0)
         return error;
-    return found.IsPlainFile() ? OpenLookedUp(found, O_WRONLY, fd) : EINVAL;
+    if (!found.IsPlainFile())
+        return EINVAL;
+    const int error = OpenLookedUp(found, O_RDWR, fd);
+    return error == EACCES || error == EPERM ? OpenLookedUp(found, O_WRONLY, fd) : error;
 }
 
 // Creates name as a new file (O_EXCL: never through a link, never one that exists), in its
@@ -176,184 +185,329 @@ int TakeExclusively(int fd, const std::string& name, bool created, TakenFile& ta
     return 0;
 }
 
-// Where the file system cannot allocate ahead: 0 when its free space holds the blocks that
-// length bytes need beyond those the old file has where the new content goes, else ENOSPC.
-int FitsInFreeSpace(int fd, std::uint64_t length, const struct stat& old)
+// Blocks of the file system: what length bytes take, and what it has free for this user.
+struct Space
 {
-    struct statfs space = {};
-    if (::fstatfs(fd, &space) != 0)
-        return errno;
-    const std::uint64_t unit = space.f_frsize > 0 ? space.f_frsize : space.f_bsize;
-    // A file system that reports no size (some FUSE and network ones) tells nothing either way.
-    if (unit == 0 || space.f_blocks == 0)
-        return 0;
-    const auto blocksFor = [unit](std::uint64_t bytes) {
+    std::uint64_t unit = 0;      // 0 when the file system tells nothing of its size
+    std::uint64_t available = 0; // blocks any user may take (f_bavail)
+
+    std::uint64_t BlocksFor(std::uint64_t bytes) const
+    {
         return bytes / unit + (bytes % unit != 0);
-    };
-    // Files that map their blocks through blocks of pointers (those of ext2 and ext3, which
-    // cannot allocate ahead) need one more block per so many data blocks.
-    const std::uint64_t data = blocksFor(length);
-    const std::uint64_t needed = data + blocksFor(data * sizeof(std::uint32_t));
-    // The old file's blocks are written over in place, as far as the new content reaches.
-    const std::uint64_t reused =
-        std::min(static_cast<std::uint64_t>(old.st_blocks) * 512 / unit,
-                 blocksFor(std::min(static_cast<std::uint64_t>(old.st_size), length)));
-    // What any user may take (f_bavail), without the superuser's reserve: whether this process
-    // may use that depends on capabilities and the mount's options, and counting too little
-    // only refuses the save, where counting too much could cost the old content.
-    return needed - std::min(needed, reused) <= space.f_bavail ? 0 : ENOSPC;
+    }
+};
+
+int SpaceOf(int fd, Space& space)
+{
+    struct statfs fileSystem = {};
+    if (::fstatfs(fd, &fileSystem) != 0)
+        return errno;
+    space.unit = fileSystem.f_frsize > 0 ? fileSystem.f_frsize : fileSystem.f_bsize;
+    // A file system that reports no size (some FUSE and network ones) tells nothing either way.
+    if (fileSystem.f_blocks == 0)
+        space.unit = 0;
+    // What any user may take, without the superuser's reserve: whether this process may use
+    // that depends on capabilities and the mount's options, and counting too little only
+    // refuses the save, where counting too much could cost the old content.
+    space.available = fileSystem.f_bavail;
+    return 0;
 }
 
-// Makes sure the file system has room for length bytes from the file's start before any of
-// the old content is written over, so that a full disk or quota is met here, with the old file
-// whole, and not halfway through it. The room is allocated without changing the file's length
-// or content (FALLOC_FL_KEEP_SIZE), and blocks the file has already count; emptying the file
-// first would free them again. Where the file system cannot allocate ahead, its free space is
-// compared instead.
-int Reserve(int fd, std::uint64_t length, const struct stat& old)
+// The bytes of the file's first length bytes that have blocks of their own on the device, which
+// a rewrite in place reuses: holes, and blocks shared with other files (a clone's, which a write
+// copies first), do not count. Asked with FIEMAP, which every local Linux file system answers
+// exactly; SEEK_DATA is no substitute, as some file systems (ext2) answer it with "all data".
+// Where the map cannot be had, none count: that only refuses a save that might have fit.
+std::uint64_t OwnBytesWithin(int fd, std::uint64_t length)
+{
+    constexpr unsigned kExtents = 64;
+    const std::size_t size = sizeof(struct fiemap) + kExtents * sizeof(struct fiemap_extent);
+    const auto buffer = std::make_unique<std::uint64_t[]>(size / sizeof(std::uint64_t) + 1);
+    auto* map = reinterpret_cast<struct fiemap*>(buffer.get());
+    std::uint64_t own = 0;
+    std::uint64_t start = 0;
+    while (start < length) {
+        std::memset(map, 0, size);
+        map->fm_start = start;
+        map->fm_length = length - start;
+        map->fm_flags = FIEMAP_FLAG_SYNC; // delayed allocations are mapped first
+        map->fm_extent_count = kExtents;
+        if (::ioctl(fd, FS_IOC_FIEMAP, map) != 0)
+            return 0;
+        if (map->fm_mapped_extents == 0)
+            break;
+        bool last = false;
+        for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
+            const struct fiemap_extent& extent = map->fm_extents[i];
+            const std::uint64_t from = std::max<std::uint64_t>(extent.fe_logical, start);
+            const std::uint64_t to =
+                std::min<std::uint64_t>(extent.fe_logical + extent.fe_length, length);
+            constexpr unsigned kNotOwn = FIEMAP_EXTENT_SHARED | FIEMAP_EXTENT_UNKNOWN |
+                                         FIEMAP_EXTENT_DELALLOC | FIEMAP_EXTENT_NOT_ALIGNED |
+                                         FIEMAP_EXTENT_DATA_INLINE | FIEMAP_EXTENT_DATA_TAIL;
+            if (to > from && (extent.fe_flags & kNotOwn) == 0)
+                own += to - from;
+            start = std::max<std::uint64_t>(start, extent.fe_logical + extent.fe_length);
+            last = last || (extent.fe_flags & FIEMAP_EXTENT_LAST) != 0;
+        }
+        if (last)
+            break;
+    }
+    return own;
+}
+
+// Where the file system cannot allocate ahead, or cannot be trusted to keep what it allocated
+// (one that clones blocks writes every rewritten block to a new one): 0 when its free space
+// holds every block that length bytes need beyond those of the file's own that lie where they
+// go (reused, only when reusable), else ENOSPC.
+int FitsInFreeSpace(int fd, std::uint64_t length, bool reusable)
+{
+    Space space;
+    if (const int error = SpaceOf(fd, space); error != 0)
+        return error;
+    if (space.unit == 0)
+        return 0;
+    // Files that map their blocks through blocks of pointers (those of ext2 and ext3, which
+    // cannot allocate ahead) need one more block per so many data blocks.
+    const std::uint64_t data = space.BlocksFor(length);
+    const std::uint64_t needed = data + space.BlocksFor(data * sizeof(std::uint32_t));
+    // Only whole blocks of the file's own, inside the new length, are written over in place.
+    const std::uint64_t reused = reusable ? OwnBytesWithin(fd, length) / space.unit : 0;
+    return needed - std::min(needed, reused) <= space.available ? 0 : ENOSPC;
+}
+
+// An error that says the system offers no such step here, as opposed to a failure of it.
+bool IsUnsupported(int error)
+{
+    return error == EOPNOTSUPP || error == ENOTTY || error == ENOSYS || error == EINVAL ||
+           error == EXDEV || error == EBADF || error == EISDIR || error == ENOENT ||
+           error == EACCES || error == EPERM || error == EROFS || error == EMFILE ||
+           error == ENFILE;
+}
+
+// Whether the file system may clone the file's blocks into another file, so that a write over
+// a block may need a new one. Asked of the file itself: cloning a file onto itself is refused as
+// an overlap by a file system that can clone (EINVAL), and as unsupported by one that cannot,
+// without anything changing either way. A file open for writing only cannot be a clone's
+// source (EBADF) and leaves the question open: it is answered yes, which only counts room more
+// strictly.
+bool MayClone(int fd)
+{
+    const int result = ::ioctl(fd, FICLONE, fd);
+    return result == 0 || errno == EINVAL || errno == EBADF;
+}
+
+// The folder the open file lies in, as the system names it now, for files beside it.
+Descriptor FolderOf(int fd)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink(link, path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size() || path[0] != '/')
+        return Descriptor();
+    path.resize(static_cast<std::size_t>(length));
+    path.resize(std::max<std::size_t>(path.rfind('/'), 1));
+    return Descriptor(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+// A file with no name in folder, which goes when it is closed and is never seen by anyone.
+int AnonymousFile(const Descriptor& folder, Descriptor& file)
+{
+    file = Descriptor(::openat(folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    return file ? 0 : errno;
+}
+
+// The way that can fail whole, where the file system clones blocks: the old content is cloned
+// aside (which costs no data blocks), and the new one is written to an anonymous file beside
+// it, to be cloned over the old content at the end. Any shortage of room or quota then shows
+// while the old file is untouched. 0 with both files open; ENOTSUP where this way is not
+// open here (the caller writes in place); or the failure that says the content will not fit.
+int PrepareStaging(OutputTarget& target)
+{
+    const auto file = static_cast<int>(target.file);
+    const Descriptor folder = FolderOf(file);
+    if (!folder)
+        return ENOTSUP;
+    Descriptor backup;
+    Descriptor staging;
+    int error = AnonymousFile(folder, backup);
+    if (error == 0 && ::ioctl(backup.Get(), FICLONE, file) != 0)
+        error = errno;
+    if (error == 0)
+        error = AnonymousFile(folder, staging);
+    if (error != 0)
+        return IsUnsupported(error) ? ENOTSUP : error;
+    target.backup = backup.Release();
+    target.staging = staging.Release();
+    return 0;
+}
+
+// The way in place: the room for length bytes from the file's start is allocated before any
+// old byte is written over (FALLOC_FL_KEEP_SIZE: neither length nor content changes, and
+// blocks the file has already count), so that a full disk or quota is met here. Emptying the
+// file first would free them again. Where the file system cannot allocate ahead, or can clone
+// (so that an allocation over blocks it has reserves nothing), its free space is counted.
+int ReserveInPlace(int fd, std::uint64_t length, bool clones)
 {
     if (length == 0)
         return 0;
-    if (length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
-        return EFBIG;
     int error = 0;
     do {
         error =
             ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0 ? 0 : errno;
     } while (error == EINTR);
+    if (error == 0 && clones)
+        return FitsInFreeSpace(fd, length, false);
     if (error == EOPNOTSUPP || error == ENOSYS)
-        return FitsInFreeSpace(fd, length, old);
+        return FitsInFreeSpace(fd, length, !clones);
     return error;
 }
 
-// Cuts the file to length where anything lies past it: the old content's end, or room that
-// was reserved for more.
-int CutTo(int fd, std::uint64_t length, std::uint64_t oldLength, std::uint64_t reserved)
+// The file-size limit (ulimit -f) refuses a write past it; it is known before the first byte.
+bool ExceedsFileSizeLimit(std::uint64_t length)
 {
-    if (oldLength <= length && reserved <= length)
-        return 0;
-    return ::ftruncate(fd, static_cast<off_t>(length)) == 0 ? 0 : errno;
+    struct rlimit limit = {};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+           length > limit.rlim_cur;
 }
 
 } // namespace
 
-ExclusiveOutputFile::~ExclusiveOutputFile()
-{
-    Abandon();
-}
+namespace steps {
 
-void ExclusiveOutputFile::Fail(int systemError)
+int Take(const std::string& name, OutputTarget& target)
 {
-    m_failure.kind = KindOf(systemError);
-    m_failure.systemText = std::strerror(systemError);
-}
-
-bool ExclusiveOutputFile::Open(const std::string& name, std::uint64_t length)
-{
-    m_failure = {};
     Descriptor fd;
     bool created = false;
     TakenFile taken;
     int error = name.empty() ? ENOENT : LookUpForWriting(name, fd, created);
     if (error == 0)
         error = TakeExclusively(fd.Get(), name, created, taken);
-    const auto oldLength = static_cast<std::uint64_t>(taken.info.st_size);
-    bool noRoom = false;
-    // From here until Close the file may change: the termination signals wait until it is
-    // closed (another thread's catcher notes them meanwhile). One caught before this point
-    // ends the run with nothing changed.
-    if (error == 0) {
-        m_heldSignals = HoldTerminationSignals();
-        if (CaughtTerminationSignal() != 0) {
-            error = EINTR;
-        } else if ((error = Reserve(fd.Get(), length, taken.info)) != 0) {
-            // The old content stays; what a reservation that failed took past its end goes
-            // back, so that a full disk is not left fuller.
-            (void)CutTo(fd.Get(), oldLength, oldLength, length);
-            noRoom = IsNoRoom(KindOf(error));
-        }
-    }
     if (error != 0) {
-        ReleaseTerminationSignals(std::exchange(m_heldSignals, 0));
-        // No room for the new content is told as a failed write; a new file stays, empty.
-        if (noRoom) {
-            Fail(error);
-            return false;
-        }
         // A file this run created is removed again only while the lease shows that no one else
         // has it open; otherwise another run may be writing it, and it is left as it is.
         if (created && taken.leased)
             ::unlink(name.c_str());
-        m_failure = {FileError::OpenFailed, std::strerror(error)};
-        return false;
+        return error;
     }
-
-    m_fd = fd.Release();
-    m_oldLength = oldLength;
-    m_reserved = length;
-    m_written = 0;
-    return true;
+    target.file = fd.Release();
+    target.oldLength = static_cast<std::uint64_t>(taken.info.st_size);
+    target.created = created;
+    target.leased = taken.leased;
+    return 0;
 }
 
-bool ExclusiveOutputFile::Write(const char* data, std::size_t size)
+int Prepare(const std::string&, OutputTarget& target, std::uint64_t length)
 {
-    if (m_fd < 0)
-        return false;
-    while (size > 0) {
-        const ssize_t written = ::write(m_fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(errno);
-            return false;
+    if (length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+        ExceedsFileSizeLimit(length))
+        return EFBIG;
+    const auto fd = static_cast<int>(target.file);
+    // An empty file has nothing to lose: it is written in place.
+    const bool clones = target.oldLength > 0 && MayClone(fd);
+    if (clones) {
+        if (const int error = PrepareStaging(target); error != ENOTSUP)
+            return error;
+    }
+    return ReserveInPlace(fd, length, clones);
+}
+
+int WriteSome(Handle file, const char* data, std::size_t size, std::size_t& written)
+{
+    for (;;) {
+        const ssize_t result = ::write(static_cast<int>(file), data, size);
+        if (result >= 0) {
+            written = static_cast<std::size_t>(result);
+            return 0;
         }
-        if (written == 0) {
-            Fail(ENOSPC);
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-        m_written += static_cast<std::uint64_t>(written);
-    }
-    return true;
-}
-
-void ExclusiveOutputFile::Abandon()
-{
-    if (m_fd < 0)
-        return;
-    // With nothing written the old content stays, and only the room reserved past its end is
-    // given back: a full disk is not left fuller by a save that failed.
-    (void)CutTo(m_fd, m_written > 0 ? m_written : m_oldLength, m_oldLength, m_reserved);
-    ::close(std::exchange(m_fd, -1)); // the lease and the locks go with the descriptor
-    ReleaseTerminationSignals(std::exchange(m_heldSignals, 0));
-}
-
-bool ExclusiveOutputFile::Close()
-{
-    if (m_fd < 0)
-        return m_failure.kind == FileError::None;
-    if (m_failure.kind != FileError::None) {
-        Abandon();
-        return false;
-    }
-    int error = CutTo(m_fd, m_written, m_oldLength, m_reserved);
-    // "Written" means on the device: a write-back error shows here, while it can still be
-    // reported, and not after the user has been told the file is safe.
-    while (error == 0 && ::fsync(m_fd) != 0) {
         if (errno != EINTR)
-            error = errno;
+            return errno;
     }
-    // The lease and the locks go with the descriptor. close() is not retried on EINTR: on
-    // Linux the descriptor is released either way, and after a good fsync nothing is pending.
-    if (::close(std::exchange(m_fd, -1)) != 0 && error == 0 && errno != EINTR)
-        error = errno;
-    ReleaseTerminationSignals(std::exchange(m_heldSignals, 0));
-    if (error != 0) {
-        Fail(error);
-        return false;
-    }
-    return true;
 }
 
+int CutTo(Handle file, std::uint64_t length)
+{
+    return ::ftruncate(static_cast<int>(file), static_cast<off_t>(length)) == 0 ? 0 : errno;
+}
+
+int FlushToDevice(Handle file)
+{
+    while (::fsync(static_cast<int>(file)) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+int MoveStagedIn(OutputTarget& target, std::uint64_t length)
+{
+    const auto file = static_cast<int>(target.file);
+    // A write-back error of the new content shows here, before the old one is given up.
+    int error = FlushToDevice(target.staging);
+    if (error != 0)
+        return error;
+    // A clone's source must end where the destination does, or beyond: a longer old content
+    // is cut first, and the clone of its blocks set aside brings it back should the new one
+    // not go in.
+    if (length < target.oldLength && (error = CutTo(target.file, length)) != 0)
+        return error;
+    if (length == 0)
+        return 0;
+    if (::ioctl(file, FICLONE, static_cast<int>(target.staging)) == 0)
+        return 0;
+    error = errno;
+    (void)::ioctl(file, FICLONE, static_cast<int>(target.backup));
+    return error;
+}
+
+int CloseFile(Handle& file)
+{
+    if (file == kNoHandle)
+        return 0;
+    // close() is not retried on EINTR: on Linux the descriptor is released either way, and
+    // after a good fsync nothing is pending.
+    const int result = ::close(static_cast<int>(std::exchange(file, kNoHandle)));
+    return result != 0 && errno != EINTR ? errno : 0;
+}
+
+void RemoveCreated(const std::string& name, const OutputTarget& target)
+{
+    // Only while the lease shows that no one else has it open; otherwise another run may be
+    // writing it, and it is left as it is.
+    if (target.created && target.leased)
+        ::unlink(name.c_str());
+}
+
+int NoRoomError()
+{
+    return ENOSPC;
+}
+
+int InterruptedError()
+{
+    return EINTR;
+}
+
+FileFailure Describe(int error)
+{
+    return {KindOf(error), std::strerror(error)};
+}
+
+int HoldSignals()
+{
+    return HoldTerminationSignals();
+}
+
+void ReleaseSignals(int held)
+{
+    ReleaseTerminationSignals(held);
+}
+
+bool SignalCaught()
+{
+    return CaughtTerminationSignal() != 0;
+}
+
+} // namespace steps
 } // namespace tovel::platform

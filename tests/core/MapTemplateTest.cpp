@@ -826,8 +826,8 @@ private:
     rlimit m_previous = {};
 };
 
-// A limit met halfway: the file holds what of the new content reached it, and nothing of an
-// old file's content after that; where nothing reached it, an old file stays as it was.
+// A limit below the new content's length is known before the first byte is written: an old
+// file keeps its content byte for byte, whatever the limit, and a new one stays empty.
 struct LimitCase
 {
     rlim_t limit;
@@ -843,7 +843,7 @@ class FileSizeLimit : public WriterTest, public ::testing::WithParamInterface<Li
 {
 };
 
-TEST_P(FileSizeLimit, StopsWritingKeepsWhatArrivedAndSaysWhy)
+TEST_P(FileSizeLimit, IsMetBeforeTheFileChangesAndSaysWhy)
 {
     const rlim_t limit = GetParam().limit;
     const std::string path = dir / "plan.txt";
@@ -864,9 +864,7 @@ TEST_P(FileSizeLimit, StopsWritingKeepsWhatArrivedAndSaysWhy)
     EXPECT_EQ(status, WriteStatus::WriteFailed);
     EXPECT_EQ(messages.shown, (std::vector<ShownMessage>{
                                   {"File cannot Write!\nThe file is too large.", kMbOk, 0}}));
-    const bool nothingArrived = limit == 0 && !GetParam().old.empty();
-    EXPECT_EQ(ReadWholeFile(path),
-              nothingArrived ? GetParam().old : kDefaultContent.substr(0, limit));
+    EXPECT_EQ(ReadWholeFile(path), GetParam().old);
     struct sigaction dispositionAfter = {};
     ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &dispositionAfter), 0);
     EXPECT_EQ(dispositionAfter.sa_handler, dispositionBefore.sa_handler)
@@ -877,6 +875,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, FileSizeLimit,
                          ::testing::Values(LimitCase{0, ""}, LimitCase{47, ""}, LimitCase{1000, ""},
                                            LimitCase{1007, ""},
                                            LimitCase{0, std::string(2000, 'z')},
+                                           LimitCase{1000, std::string(10, 'z')},
                                            LimitCase{1000, std::string(2000, 'z')}));
 
 struct FailureMessageCase
