@@ -443,10 +443,10 @@ int FlushToDevice(Handle file)
 int MoveStagedIn(OutputTarget& target, std::uint64_t length)
 {
     const auto file = static_cast<int>(target.file);
-    // A write-back error of the new content shows here, before the old one is given up.
-    int error = FlushToDevice(target.staging);
-    if (error != 0)
-        return error;
+    // No flush of the new content first: the clone itself writes its source back and waits
+    // for it, failing on a write-back error before anything is swapped, and the flush of the
+    // file that follows makes the swap lasting.
+    int error = 0;
     // A clone's source must end where the destination does, or beyond: a longer old content
     // is cut first, and the clone of its blocks set aside brings it back should the new one
     // not go in.

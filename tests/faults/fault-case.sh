@@ -194,7 +194,19 @@ case "$fault_case" in
         # font cache, say) meets it first.
         limit_file_size() { prlimit --pid "$PROGRAM_PID" --fsize=500:500; }
         AFTER_FORM_APPEARS=limit_file_size
-        check_target() { target_is_beginning "$1" 500; }
+        # The limit and the length are known before the first byte: a new file stays empty.
+        check_target() { target_is_beginning "$1" 0; }
+        ;;
+    file-size-limit-keeps-old-file)
+        # A 102,000-byte old file under a 32 KiB limit, for a 63,050-byte template: it stays.
+        EXPECT_MESSAGE=$TOO_LARGE
+        WIDTH=250
+        HEIGHT=250
+        PROBE_WRAP=(prlimit --fsize=32768)
+        limit_file_size() { prlimit --pid "$PROGRAM_PID" --fsize=32768:32768; }
+        AFTER_FORM_APPEARS=limit_file_size
+        prepare() { make_old_file 102000; }
+        check_target() { target_is_same_old_file "$1"; }
         ;;
     locked-by-another-process)
         EXPECT_MESSAGE=$CANNOT_OPEN
