@@ -213,11 +213,50 @@ int SpaceOf(int fd, Space& space)
     return 0;
 }
 
+// The bytes of the file's first length bytes that have data on the device, as SEEK_DATA and
+// SEEK_HOLE tell them (tmpfs and others without a block map). A file system without its own
+// answer tells "all data up to the end" even for a file with fewer blocks than bytes; that
+// answer counts nothing.
+std::uint64_t DataBytesWithin(int fd, std::uint64_t length)
+{
+    struct stat info = {};
+    const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+    if (offset < 0 || ::fstat(fd, &info) != 0)
+        return 0;
+    // Seeking moves the offset that the writes then start from: it goes back however this
+    // returns.
+    struct OffsetRestorer
+    {
+        int fd;
+        off_t offset;
+        ~OffsetRestorer() { (void)::lseek(fd, offset, SEEK_SET); }
+    } const restore{fd, offset};
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t allocated = static_cast<std::uint64_t>(info.st_blocks) * 512;
+    const off_t firstHole = ::lseek(fd, 0, SEEK_HOLE);
+    if (firstHole < 0 || (static_cast<std::uint64_t>(firstHole) >= size && allocated < size))
+        return 0;
+    std::uint64_t data = 0;
+    off_t position = 0;
+    while (static_cast<std::uint64_t>(position) < std::min(length, size)) {
+        const off_t start = ::lseek(fd, position, SEEK_DATA);
+        if (start < 0 || static_cast<std::uint64_t>(start) >= length)
+            break;
+        const off_t end = ::lseek(fd, start, SEEK_HOLE);
+        if (end <= start)
+            break;
+        data += std::min<std::uint64_t>(static_cast<std::uint64_t>(end), length) -
+                static_cast<std::uint64_t>(start);
+        position = end;
+    }
+    return std::min(data, allocated);
+}
+
 // The bytes of the file's first length bytes that have blocks of their own on the device, which
 // a rewrite in place reuses: holes, and blocks shared with other files (a clone's, which a write
-// copies first), do not count. Asked with FIEMAP, which every local Linux file system answers
-// exactly; SEEK_DATA is no substitute, as some file systems (ext2) answer it with "all data".
-// Where the map cannot be had, none count: that only refuses a save that might have fit.
+// copies first), do not count. Asked with FIEMAP, which the local disk file systems answer
+// exactly; SEEK_DATA is asked only where FIEMAP is not known, as some file systems (ext2) answer
+// it with "all data".
 std::uint64_t OwnBytesWithin(int fd, std::uint64_t length)
 {
     constexpr unsigned kExtents = 64;
@@ -233,7 +272,7 @@ std::uint64_t OwnBytesWithin(int fd, std::uint64_t length)
         map->fm_flags = FIEMAP_FLAG_SYNC; // delayed allocations are mapped first
         map->fm_extent_count = kExtents;
         if (::ioctl(fd, FS_IOC_FIEMAP, map) != 0)
-            return 0;
+            return errno == EOPNOTSUPP || errno == ENOTTY ? DataBytesWithin(fd, length) : 0;
         if (map->fm_mapped_extents == 0)
             break;
         bool last = false;
@@ -271,8 +310,9 @@ int FitsInFreeSpace(int fd, std::uint64_t length, bool reusable)
     // cannot allocate ahead) need one more block per so many data blocks.
     const std::uint64_t data = space.BlocksFor(length);
     const std::uint64_t needed = data + space.BlocksFor(data * sizeof(std::uint32_t));
-    // Only whole blocks of the file's own, inside the new length, are written over in place.
-    const std::uint64_t reused = reusable ? OwnBytesWithin(fd, length) / space.unit : 0;
+    // The blocks of the file's own that the new content's blocks fall on are written over in
+    // place, the last one too where the content ends inside it.
+    const std::uint64_t reused = reusable ? OwnBytesWithin(fd, data * space.unit) / space.unit : 0;
     return needed - std::min(needed, reused) <= space.available ? 0 : ENOSPC;
 }
 
