@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a built tree and checks it: the files an application menu and
 # a software centre need are in place, the desktop entry and the AppStream metadata validate,
-# and lintian reports no error (its warnings are shown, not fatal). The program's hardening is
-# the test program_hardening's (check-hardening.sh); packing only strips the program, which
-# keeps it.
+# the manual pages format without a warning, and lintian reports no error (its warnings are
+# shown, not fatal). The program's hardening is the test program_hardening's
+# (check-hardening.sh); packing only strips the program, which keeps it.
 #   check-package.sh CPACK BUILD-DIR WORK-DIR APP-ID
 set -euo pipefail
 
@@ -54,6 +54,7 @@ done
 expect_file usr/share/icons/hicolor/scalable/apps/"$app_id".svg "SVG"
 expect_file usr/share/metainfo/"$app_id".metainfo.xml "XML"
 expect_file usr/share/man/man1/tovel.1.gz "gzip compressed"
+expect_file usr/share/man/man5/tovel-help.5.gz "gzip compressed"
 expect_file usr/share/doc/tovel/changelog.gz "gzip compressed"
 expect_file usr/share/doc/tovel/copyright "text"
 if file --brief "$root/usr/bin/tovel" | grep -q "not stripped"; then
@@ -79,11 +80,18 @@ echo "== desktop-file-validate"
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" ||
     fail "the desktop entry does not validate"
 
-echo "== man page"
-if ! man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l \
-    "$root/usr/share/man/man1/tovel.1.gz" 2>&1 >/dev/null) || [ -n "$man_warnings" ]; then
-    fail "the man page does not format cleanly: $man_warnings"
-fi
+# Every groff warning counts (-ww), as man shows the page and as groff alone formats it.
+echo "== man pages"
+for page in usr/share/man/man1/tovel.1.gz usr/share/man/man5/tovel-help.5.gz; do
+    if ! man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$root/$page" 2>&1 \
+        >/dev/null) || [ -n "$man_warnings" ]; then
+        fail "/$page does not format cleanly under man: $man_warnings"
+    fi
+    if ! man_warnings=$(zcat "$root/$page" | groff -ww -b -man -Tutf8 -z 2>&1) ||
+        [ -n "$man_warnings" ]; then
+        fail "/$page does not format cleanly under groff -ww: $man_warnings"
+    fi
+done
 
 echo "== appstreamcli validate"
 appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$app_id.metainfo.xml" ||

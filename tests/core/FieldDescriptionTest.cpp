@@ -46,7 +46,7 @@ TEST_P(FieldDescription, SaysWhatTheFieldAccepts)
     EXPECT_EQ(DescribeField(GetParam().field), GetParam().expected);
 }
 
-// Every field of the form, as the README's table of fields states it.
+// Every field of the form, as FIELDS in tovel(1) states it.
 INSTANTIATE_TEST_SUITE_P(
     TheForm, FieldDescription,
     ::testing::Values(DescriptionCase{form::FieldOf(field::kFileName), "path of the file to write"},

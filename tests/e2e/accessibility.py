@@ -13,7 +13,7 @@ import time
 
 import pyatspi
 
-# The labels and what each field accepts, in the form's order (the README's table of fields).
+# The labels and what each field accepts, in the form's order (FIELDS in tovel(1)).
 FIELDS = [
     ("FILE NAME", "path of the file to write"),
     ("NAME", "text of at most 12 bytes (UTF-8): 12 plain letters, "
