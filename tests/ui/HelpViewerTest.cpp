@@ -507,6 +507,10 @@ void HelpViewerTest::backAndForward()
     QCOMPARE(help->PageTitle(), QStringLiteral("Not a whole number"));
     QVERIFY(back->isEnabled() && !forward->isEnabled());
 
+    // Whether the page overflows depends on the fonts and the window's size; the scroll bar is
+    // made to show, so that the row tests the scroll bar wherever it runs.
+    if (over == QLatin1String("scroll bar"))
+        browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QWidget* target = over == QLatin1String("scroll bar") ? browser->verticalScrollBar()
                                                           : help->findChild<QWidget*>(over);
     QVERIFY(way == QLatin1String("buttons") || (target != nullptr && target->isVisible()));
