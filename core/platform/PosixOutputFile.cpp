@@ -361,8 +361,10 @@ int AnonymousFile(const Descriptor& folder, Descriptor& file)
 // The way that can fail whole, where the file system clones blocks: the old content is cloned
 // aside (which costs no data blocks), and the new one is written to an anonymous file beside
 // it, to be cloned over the old content at the end. Any shortage of room or quota then shows
-// while the old file is untouched. 0 with both files open; ENOTSUP where this way is not
-// open here (the caller writes in place); or the failure that says the content will not fit.
+// while the old file is untouched. A file open for writing only cannot be cloned aside; once two
+// anonymous files show that the file system clones, the new content still goes this way, only
+// without the copy aside. 0 with the files open; ENOTSUP where this way is not open here (the
+// caller writes in place); or the failure that says the content will not fit.
 int PrepareStaging(OutputTarget& target)
 {
     const auto file = static_cast<int>(target.file);
@@ -372,10 +374,20 @@ int PrepareStaging(OutputTarget& target)
     Descriptor backup;
     Descriptor staging;
     int error = AnonymousFile(folder, backup);
-    if (error == 0 && ::ioctl(backup.Get(), FICLONE, file) != 0)
+    bool unreadable = false;
+    if (error == 0 && ::ioctl(backup.Get(), FICLONE, file) != 0) {
         error = errno;
-    if (error == 0)
+        unreadable = error == EBADF;
+    }
+    if (error == 0 || unreadable)
         error = AnonymousFile(folder, staging);
+    if (error == 0 && unreadable) {
+        // Cloning one empty anonymous file into the other changes nothing, and succeeds only
+        // where the file system clones.
+        if (::ioctl(backup.Get(), FICLONE, staging.Get()) != 0)
+            error = errno;
+        backup = Descriptor();
+    }
     if (error != 0)
         return IsUnsupported(error) ? ENOTSUP : error;
     target.backup = backup.Release();
@@ -497,7 +509,8 @@ int MoveStagedIn(OutputTarget& target, std::uint64_t length)
     if (::ioctl(file, FICLONE, static_cast<int>(target.staging)) == 0)
         return 0;
     error = errno;
-    (void)::ioctl(file, FICLONE, static_cast<int>(target.backup));
+    if (target.backup != kNoHandle)
+        (void)::ioctl(file, FICLONE, static_cast<int>(target.backup));
     return error;
 }
 

@@ -4,7 +4,8 @@
 # disks), XFS (which clones blocks too, with an old file that shares its blocks with a clone),
 # ext4, ext2 (which cannot allocate ahead, 1 KiB blocks and no reserve) and tmpfs. On each, an
 # old file longer than the new content, one shorter, and a sparse one (a hole of 1 MiB, then
-# 510 KB of data) are rewritten with the largest template (250 x 250, 63,050 bytes): once with
+# 510 KB of data) are rewritten (on btrfs and XFS also one that shares its blocks with a clone,
+# and one its owner may write but not read, which cannot be cloned aside) with the largest template (250 x 250, 63,050 bytes): once with
 # room, where the new content must arrive exactly, in the same file; and once with the disk
 # filled to its last block but about 24 KiB, where the run must end either with the exact new
 # content and status 0, or with "The disk is full.", status 2 and the old content byte for byte;
@@ -34,6 +35,8 @@ done
 
 source "$here/program-session.sh" # expected_content
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/tovel-file-systems.XXXXXX")
+chmod 755 "$WORK" # the write-only file's owner reaches it through here
+readonly NOBODY=65534
 LOOPS=()
 cleanup() {
     local mount_point loop
@@ -96,6 +99,11 @@ make_old_file() {
             head -c 102000 /dev/zero | tr '\0' x >"$folder/original"
             cp --reflink=always "$folder/original" "$target" || fail "$target: no reflink copy"
             ;;
+        write-only)
+            head -c 102000 /dev/zero | tr '\0' w >"$target"
+            chown "$NOBODY:$NOBODY" "$target" "$folder"
+            chmod 0200 "$target"
+            ;;
     esac
     sync -f "$target"
 }
@@ -123,6 +131,7 @@ rewrite() {
     local fs=$1 old=$2 situation=$3 folder="$WORK/mnt-$1" target status shown inode
     target="$folder/plan.txt"
     rm -rf "${folder:?}"/*
+    chown root:root "$folder"
     sync -f "$folder"
     make_old_file "$old" "$target"
     cp --sparse=always "$target" "$WORK/old-copy"
@@ -132,6 +141,9 @@ rewrite() {
         full) fill_but_24k "$folder" ;;
         limit) wrap=(prlimit --fsize=32768) ;;
     esac
+    # The owner of a file it may write but not read, who is not the superuser.
+    [ "$old" != write-only ] ||
+        wrap=(setpriv --reuid="$NOBODY" --regid="$NOBODY" --clear-groups "${wrap[@]}")
     set +e
     shown=$(cd "$folder" && timeout -k 5 60 "${wrap[@]}" "$probe" "$target" "$WIDTH" "$HEIGHT")
     status=$?
@@ -161,6 +173,7 @@ for fs in btrfs xfs ext4 ext2 tmpfs; do
     make_file_system "$fs"
     olds=(longer shorter sparse)
     [ "$fs" != xfs ] || olds+=(shared)
+    [ "$fs" != btrfs ] && [ "$fs" != xfs ] || olds+=(write-only)
     for old in "${olds[@]}"; do
         for situation in room full limit; do
             rewrite "$fs" "$old" "$situation"
