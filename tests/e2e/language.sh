@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
 # The real program in the user's language: Qt's chooser speaks it, the form does not change.
 # Under German and Arabic the chooser's title is Qt's translation while the form, down to the
-# last pixel, is the form under C (with the fonts the test scripts install); a messages locale
+# last pixel, is the form under C (with one font preferred for every language); a messages locale
 # of C keeps English even when a list of preferred languages (LANGUAGE) names another.
 source "$(dirname "$0")/../support/x-session.sh"
 program=$1
 start_desktop
+
+# Fontconfig prefers for each language the fonts that cover it (under Arabic, one with Arabic
+# letters), so with many fonts installed the desktop may give the form another font under
+# another language: the desktop's choice, not the program's. One preference for every language
+# makes the pictures compare what is the program's own, the layout and its direction.
+cat >"$WORK/fonts.conf" <<'FONTS'
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <alias binding="strong"><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias binding="strong"><family>Sans Serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+</fontconfig>
+FONTS
+export FONTCONFIG_FILE="$WORK/fonts.conf"
 
 # Runs the program with the environment settings given, saves the picture of its settled form
 # as $WORK/form-TAG.png, opens the chooser and keeps its title in CHOOSER_TITLE, then cancels
