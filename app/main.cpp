@@ -3,6 +3,7 @@
 #include "AppRun.h"
 #include "HelpViewer.h"
 #include "MapApp.h"
+#include "MapDlg.h"
 #include "QtFileChooser.h"
 #include "QtMessageBoxPresenter.h"
 #include "QtTranslation.h"
@@ -47,7 +48,7 @@ int main(int argc, char* argv[])
     // gives nothing for a folder whose name is not UTF-8.
     const std::string executablePath = tovel::platform::ExecutablePath();
     tovel::ui::platform::StartFailureExit startFailureExit(
-        tovel::ProgramNameFromPath(executablePath));
+        tovel::ProgramNameFromPath(executablePath), tovel::ui::CMapDlg::ClientSize);
     QApplication application(qtArgc, qtArgv);
     startFailureExit.Release();
     // A signal ends the form as Cancel does, so the run still returns here and cleans up.
