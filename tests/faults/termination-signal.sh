@@ -9,8 +9,11 @@
 # server, as a frozen session or a stalled forwarded connection does), Qt waits inside its
 # connection and the form's loop never runs: the signal ends the run all the same, with the
 # same status and nothing left, while Qt is connecting at start-up, with the form up, and with
-# the help up.
+# the help up. Under a console platform (vkkhrdisplay, whose handler linuxfb and eglfs share),
+# which takes SIGTERM and SIGINT for a handler of its own that would end the run with status 1,
+# each still ends it with 128 + n (skipped where Qt has no such plugin).
 #   form | box | chooser | writing | writing-fails | stalled-startup | stalled-form | stalled-help
+#   | console
 # Usage: termination-signal.sh CASE PROGRAM
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -53,6 +56,13 @@ continue_display() { kill -CONT "$XVFB_PID" 2>/dev/null || true; }
 
 # Whether process $1 holds a socket: the program opens none before its display connection.
 has_socket() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q 'socket:'; }
+
+# Whether process $1 catches SIGTSTP: the console platforms' handler does, the program does not.
+catches_stop_key() {
+    local caught
+    caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null) || return 1
+    [ -n "$caught" ] && (((0x$caught >> ($(kill -l TSTP) - 1)) & 1))
+}
 
 old_file_kept() { [ "$(cat "$TARGET")" = "old content" ]; }
 # Without opening the file, which would wait for the held program's lease.
@@ -112,6 +122,18 @@ case "$signal_case" in
         wait_window "tovel Help" >/dev/null || fail "the help did not appear"
         stop_display
         end_by_signal HUP "help on a stopped display"
+        ;;
+    console)
+        [ -e "$(qtpaths6 --query QT_INSTALL_PLUGINS)/platforms/libqvkkhrdisplay.so" ] || exit 77
+        for signal in TERM INT; do
+            start_program env -u DISPLAY -u XDG_RUNTIME_DIR --default-signal=INT \
+                QT_QPA_PLATFORM=vkkhrdisplay "$program"
+            wait_until 10 pgrep -P "$PROGRAM_PID" >/dev/null || fail "the program did not start"
+            PROGRAM_PID=$(pgrep -P "$PROGRAM_PID")
+            wait_until 10 catches_stop_key "$PROGRAM_PID" ||
+                fail "vkkhrdisplay: the console handler was not installed"
+            end_by_signal "$signal" "vkkhrdisplay platform"
+        done
         ;;
     writing | writing-fails)
         printf 'old content\n' >"$TARGET"
