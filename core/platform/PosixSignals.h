@@ -29,8 +29,9 @@ void ReleaseTerminationSignals(int held);
 // CatchTerminationSignals; false where the signals are not caught.
 bool EndStalledRunAfter(std::chrono::milliseconds grace, void (*removeWhatTheRunMade)());
 
-// The run's exit status once it is decided (the form closed, the file written or not): a run
-// the watch ends after this ends with it rather than as ended by the signal.
+// The run's exit status once it is decided (the form closed, the file written or not, or a
+// failure to write it being told): a run the watch ends after this ends with it rather than as
+// ended by the signal. Below 0: none (again).
 void SettleRunStatus(int status);
 
 } // namespace tovel::platform

@@ -9,11 +9,11 @@
 # server, as a frozen session or a stalled forwarded connection does), Qt waits inside its
 # connection and the form's loop never runs: the signal ends the run all the same, with the
 # same status and nothing left, while Qt is connecting at start-up, with the form up, and with
-# the help up. Under a console platform (vkkhrdisplay, whose handler linuxfb and eglfs share),
+# the help up; with "File cannot Open!" up the status stays 2. Under a console platform (vkkhrdisplay, whose handler linuxfb and eglfs share),
 # which takes SIGTERM and SIGINT for a handler of its own that would end the run with status 1,
 # each still ends it with 128 + n (skipped where Qt has no such plugin).
 #   form | box | chooser | writing | writing-fails | stalled-startup | stalled-form | stalled-help
-#   | console
+#   | stalled-message | console
 # Usage: termination-signal.sh CASE PROGRAM
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -122,6 +122,18 @@ case "$signal_case" in
         wait_window "tovel Help" >/dev/null || fail "the help did not appear"
         stop_display
         end_by_signal HUP "help on a stopped display"
+        ;;
+    stalled-message)
+        start_without_runtime_folder
+        type_text "$FILES/no-such-folder/plan.txt"
+        keys Return
+        wait_until 10 other_window tovel "$FORM" >/dev/null || fail "no message came up"
+        stop_display
+        kill -TERM "$PROGRAM_PID"
+        status=$(wait_exit) || fail "the program did not end on SIGTERM with the message up"
+        [ "$status" = 2 ] || fail "exit status $status on SIGTERM with the message up, expected 2"
+        check_tmpdir_unchanged "message on a stopped display: "
+        echo "PASS: SIGTERM with File cannot Open! up on a stopped display: status 2, nothing left"
         ;;
     console)
         [ -e "$(qtpaths6 --query QT_INSTALL_PLUGINS)/platforms/libqvkkhrdisplay.so" ] || exit 77
