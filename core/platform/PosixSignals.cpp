@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -45,7 +46,9 @@ struct Watch
 
 Watch& TheWatch()
 {
-    static Watch* const watch = new Watch;
+    // Made in storage of its own, neither freed nor destroyed at exit.
+    alignas(Watch) static unsigned char storage[sizeof(Watch)];
+    static Watch* const watch = new (storage) Watch;
     return *watch;
 }
 
