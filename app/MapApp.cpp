@@ -5,6 +5,7 @@
 #include "MapDlg.h"
 #include "MessageStrings.h"
 #include "ModalWindow.h"
+#include "platform/PosixSignals.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -45,7 +46,11 @@ int CMapApp::InitInstance()
         const QScopedValueRollback<QPointer<QWidget>> mainWindow(m_mainWnd, &form);
         result = form.DoModal();
     }
-    return FinishRun(result, form.Settings(), *this);
+    const int status = FinishRun(result, form.Settings(), *this);
+    // Decided: should the display stop answering while the form's window goes, a signal that
+    // ends the run then does not change what it reports.
+    platform::SettleRunStatus(status);
+    return status;
 }
 
 QWidget* CMapApp::MessageBoxOwner() const

@@ -3,18 +3,22 @@
 #include "AppRun.h"
 #include "HelpViewer.h"
 #include "MapApp.h"
+#include "MapDlg.h"
 #include "QtFileChooser.h"
 #include "QtMessageBoxPresenter.h"
 #include "QtTranslation.h"
 #include "platform/AccessibilityBridge.h"
 #include "platform/LaunchFeedback.h"
 #include "platform/Platform.h"
+#include "platform/PosixSignals.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/SessionBus.h"
 #include "platform/StartFailureExit.h"
 #include "platform/TerminationSignalWatch.h"
 
 #include <QApplication>
+
+#include <chrono>
 
 int main(int argc, char* argv[])
 {
@@ -24,9 +28,13 @@ int main(int argc, char* argv[])
     // file-size limit would end it halfway through the file.
     tovel::platform::OpenClosedStandardDescriptors();
     tovel::platform::IgnoreSignalsOfFailedWrites();
-    // Caught from here on, so that a signal that comes while the toolkit starts (and makes its
-    // runtime folder) ends the run as Cancel does once the form's loop runs, cleaning up.
+    // Caught from here on, before any thread starts, so that a signal that comes while the
+    // toolkit starts (and makes its runtime folder) ends the run as Cancel does once the form's
+    // loop runs, cleaning up; and, should the display stop answering so that the loop never
+    // takes it, ends it anyway, having removed the runtime folder.
     tovel::platform::CatchTerminationSignals();
+    tovel::platform::EndStalledRunAfter(std::chrono::milliseconds(500),
+                                        tovel::ui::platform::RemoveRuntimeFoldersMadeHere);
     tovel::ui::platform::KeepSessionBusFromStarting();
     tovel::ui::platform::KeepGtkAccessibilityBridgeOff();
     tovel::ui::platform::TakeStartupId();
@@ -40,7 +48,7 @@ int main(int argc, char* argv[])
     // gives nothing for a folder whose name is not UTF-8.
     const std::string executablePath = tovel::platform::ExecutablePath();
     tovel::ui::platform::StartFailureExit startFailureExit(
-        tovel::ProgramNameFromPath(executablePath));
+        tovel::ProgramNameFromPath(executablePath), tovel::ui::CMapDlg::ClientSize);
     QApplication application(qtArgc, qtArgv);
     startFailureExit.Release();
     // A signal ends the form as Cancel does, so the run still returns here and cleans up.

@@ -3,6 +3,9 @@
 #include "MessageBox.h"
 #include "MessageStrings.h"
 #include "platform/Platform.h"
+#ifndef _WIN32
+#include "platform/PosixSignals.h"
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -39,6 +42,13 @@ PathParts SplitPath(std::string_view path)
 // The status ScopedExitStatus holds the process to; below zero for none.
 std::atomic<int> g_heldExitStatus{-1};
 
+void SettleRunStatus([[maybe_unused]] int status)
+{
+#ifndef _WIN32
+    platform::SettleRunStatus(status);
+#endif
+}
+
 void EndWithHeldStatus()
 {
     const int status = g_heldExitStatus.load();
@@ -55,15 +65,22 @@ void EndWithHeldStatus()
 const bool g_endWithHeldStatusRegistered = std::atexit(EndWithHeldStatus) == 0;
 
 // While one exists, the process ends with the given status even when something inside it
-// calls exit(): a toolkit that loses its display does so from inside a message box.
+// calls exit(): a toolkit that loses its display does so from inside a message box; and when
+// a signal comes while the display does not answer, so that the run is ended from outside its
+// loop (see EndStalledRunAfter).
 class ScopedExitStatus final
 {
 public:
     explicit ScopedExitStatus(int status) : m_previous(g_heldExitStatus.exchange(status))
     {
         (void)g_endWithHeldStatusRegistered;
+        SettleRunStatus(status);
     }
-    ~ScopedExitStatus() { g_heldExitStatus.store(m_previous); }
+    ~ScopedExitStatus()
+    {
+        g_heldExitStatus.store(m_previous);
+        SettleRunStatus(m_previous);
+    }
     ScopedExitStatus(const ScopedExitStatus&) = delete;
     ScopedExitStatus& operator=(const ScopedExitStatus&) = delete;
 

@@ -40,6 +40,11 @@ QRect PixelsOf(const form::DialogRect& rect, DialogBaseUnits base)
     return DialogUnitsToPixels(QRect(rect.x, rect.y, rect.width, rect.height), base);
 }
 
+QSize ClientSizeIn(DialogBaseUnits base)
+{
+    return DialogUnitsToPixels(QRect(0, 0, form::kClientWidth, form::kClientHeight), base).size();
+}
+
 bool IsArrowKey(int key)
 {
     return key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down;
@@ -86,8 +91,7 @@ CMapDlg::CMapDlg(MapDlgServices services, QWidget* parent)
     for (std::size_t i = 1; i < m_group.size(); ++i)
         setTabOrder(m_group[i - 1], m_group[i]);
 
-    setFixedSize(
-        DialogUnitsToPixels(QRect(0, 0, form::kClientWidth, form::kClientHeight), base).size());
+    setFixedSize(ClientSizeIn(base));
 
     connect(m_okButton, &QPushButton::clicked, this, &CMapDlg::OnOK);
     connect(m_cancelButton, &QPushButton::clicked, this, &CMapDlg::OnCancel);
@@ -144,6 +148,11 @@ void CMapDlg::CreateLabel(const form::FieldTemplate& row, QLineEdit* buddy, Dial
                                          : Qt::AlignLeft | Qt::AlignTop);
     label->setWordWrap(!row.labelCentred);
     label->setBuddy(buddy);
+}
+
+QSize CMapDlg::ClientSize()
+{
+    return ClientSizeIn(BaseUnitsOf(FormFont()));
 }
 
 int CMapDlg::DoModal()

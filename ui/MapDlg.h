@@ -36,6 +36,9 @@ public:
     explicit CMapDlg(MapDlgServices services, QWidget* parent = nullptr);
     ~CMapDlg() override;
 
+    // The size the form's window will have, in Qt's logical pixels, known before it is built.
+    static QSize ClientSize();
+
     // Loads the fields, centres the form and runs it: kIdOk, kIdCancel, or -1 when the form
     // could not be set up.
     int DoModal();

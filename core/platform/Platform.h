@@ -128,10 +128,12 @@ void IgnoreSignalsOfFailedWrites();
 
 // The requests to end the run from outside: SIGTERM, SIGINT and SIGHUP (kill, Ctrl+C, the
 // terminal or the session closing). From this call on each is caught, except one ignored from
-// the start (as under nohup): the handler only notes the first one caught and wakes
+// the start (as under nohup): the first one caught is noted and wakes
 // TerminationSignalDescriptor(), for an event loop to end the run in its own time. Once caught,
-// they no longer end the process by themselves. False where they cannot be caught (and on
-// systems without them).
+// they no longer end the process by themselves. On POSIX systems they are blocked in the calling
+// thread and every thread started from it afterwards, and a thread of their own takes them, so
+// call this before any other thread starts. False where they cannot be caught (and on systems
+// without them).
 bool CatchTerminationSignals();
 
 // A descriptor that becomes readable once a termination signal has been caught; -1 before

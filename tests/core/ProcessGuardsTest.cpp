@@ -1,23 +1,30 @@
 // What the process does about a hostile start and an end requested from outside: standard
 // descriptors that are closed, a standard error whose reader has gone, a file-size limit, and
-// termination signals around the one step that must finish, the rewrite of the file. Each case
-// changes the whole process, so it runs in a child of its own.
+// termination signals: around the one step that must finish, the rewrite of the file, and in a
+// run that never ends by itself. Each case changes the whole process, so it runs in a child of
+// its own.
 
 #include "TestFiles.h"
 #include "platform/Platform.h"
+#include "platform/PosixSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace tovel {
@@ -124,15 +131,43 @@ INSTANTIATE_TEST_SUITE_P(
 const std::string kOld = "old content that must survive\n";
 const std::string kNew(5000, 'n');
 
-// The file is emptied and rewritten with a SIGTERM sent to the writing thread right after the
-// open: the signal waits until the file is closed, whole.
-bool RewriteWithSignalInBetween(const std::string& path)
+// Waits, with a generous deadline, until the catcher has noted a signal sent to the process.
+bool WaitUntilCaught()
+{
+    pollfd noted = {platform::TerminationSignalDescriptor(), POLLIN, 0};
+    return ::poll(&noted, 1, 60000) == 1 && platform::CaughtTerminationSignal() != 0;
+}
+
+// Whether the catcher's thread (the process's only other one) waits on a lock or condition,
+// as it does once it has noted a signal and waits for a rewrite to end; it takes its signal in
+// another call. Read from the thread's current system call.
+bool CatcherWaitsForTheRewrite()
+{
+    const std::string self = std::to_string(::getpid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self)
+            continue;
+        std::ifstream call(task.path() / "syscall");
+        long number = -1;
+        if (call >> number && number == SYS_futex)
+            return true;
+    }
+    return false;
+}
+
+// The file is emptied and rewritten with a SIGTERM sent to the process right after the open:
+// the signal waits until the file is closed, whole. With the catcher, the signal is noted
+// before the file is written on.
+bool RewriteWithSignalInBetween(const std::string& path, bool caught)
 {
     platform::ExclusiveOutputFile file;
     if (!file.Open(path, kNew.size()))
         return false;
-    ::raise(SIGTERM);
-    return file.Write(kNew.data(), kNew.size()) && file.Close();
+    ::kill(::getpid(), SIGTERM);
+    if (caught && !WaitUntilCaught())
+        return false;
+    return file.Write(kNew.data(), kNew.size() / 2) &&
+           file.Write(kNew.data() + kNew.size() / 2, kNew.size() - kNew.size() / 2) && file.Close();
 }
 
 class TerminationSignal : public ::testing::Test
@@ -146,21 +181,59 @@ protected:
 TEST_F(TerminationSignal, WhileWritingTakesEffectOnceTheFileIsClosed)
 {
     WriteWholeFile(path, kOld);
-    EXPECT_EXIT(RewriteWithSignalInBetween(path), ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EXIT(RewriteWithSignalInBetween(path, false), ::testing::KilledBySignal(SIGTERM), "");
     EXPECT_EQ(ReadWholeFile(path), kNew);
 }
 
-// With the program's catcher the run learns of it after the file is complete.
-TEST_F(TerminationSignal, WhileWritingIsCaughtOnceTheFileIsClosed)
+// With the program's catcher the run learns of it and the file is completed all the same.
+TEST_F(TerminationSignal, WhileWritingIsCaughtAndTheFileCompleted)
 {
     WriteWholeFile(path, kOld);
     EXPECT_EXIT(
         {
             platform::CatchTerminationSignals();
-            const bool written = RewriteWithSignalInBetween(path);
+            const bool written = RewriteWithSignalInBetween(path, true);
             std::_Exit(written && platform::CaughtTerminationSignal() == SIGTERM ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadWholeFile(path), kNew);
+}
+
+// The watch with no grace at all, for a run that never ends by itself (its loop stalled): a
+// signal that comes while the file is being rewritten ends it only once the file is closed,
+// with 128 + the signal's number, and what the run made is removed only then. The removal
+// checks, from the catcher's thread, that the file has its whole length by then.
+TEST_F(TerminationSignal, EndsAStalledRunOnlyOnceTheFileIsClosed)
+{
+    WriteWholeFile(path, kOld);
+    EXPECT_EXIT(
+        {
+            if (::chdir(dir.Path().c_str()) != 0)
+                std::_Exit(2);
+            platform::CatchTerminationSignals();
+            // Its length, as reading the file would wait for the writer's lease.
+            platform::EndStalledRunAfter(std::chrono::milliseconds(0), [] {
+                struct stat file = {};
+                if (::stat("plan.txt", &file) != 0 ||
+                    file.st_size != static_cast<off_t>(kNew.size()))
+                    std::_Exit(3);
+            });
+            platform::ExclusiveOutputFile file;
+            if (!file.Open(path, kNew.size()))
+                std::_Exit(4);
+            ::kill(::getpid(), SIGTERM);
+            if (!WaitUntilCaught())
+                std::_Exit(5);
+            // The watch has noted the signal and has no grace left: were the rewrite not held,
+            // it would end the run now, with the old content still in the file.
+            for (int i = 0; i < 600 && !CatcherWaitsForTheRewrite(); ++i)
+                ::usleep(100000);
+            if (!file.Write(kNew.data(), kNew.size()) || !file.Close())
+                std::_Exit(6);
+            for (;;)
+                ::pause();
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
     EXPECT_EQ(ReadWholeFile(path), kNew);
 }
 
@@ -173,7 +246,9 @@ TEST_F(TerminationSignal, CaughtBeforeTheOpenRefusesItAndChangesNothing)
     EXPECT_EXIT(
         {
             platform::CatchTerminationSignals();
-            ::raise(SIGHUP);
+            ::kill(::getpid(), SIGHUP);
+            if (!WaitUntilCaught())
+                std::_Exit(2);
             platform::ExclusiveOutputFile existing;
             platform::ExclusiveOutputFile created;
             const bool refused =
@@ -183,6 +258,74 @@ TEST_F(TerminationSignal, CaughtBeforeTheOpenRefusesItAndChangesNothing)
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadWholeFile(path), kOld);
     EXPECT_FALSE(std::filesystem::exists(newName));
+}
+
+// A run whose loop never takes the signal (a display that stopped answering) is ended by the
+// watch once its grace has passed: what it made is removed, and the status is 128 + the
+// signal's number, or the one the run had settled on before.
+struct StalledCase
+{
+    const char* label;
+    int signal;
+    int settled; // below 0 for none
+    int status;
+};
+
+void PrintTo(const StalledCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class StalledRun : public ::testing::TestWithParam<StalledCase>
+{
+protected:
+    TemporaryDirectory dir;
+};
+
+TEST_P(StalledRun, EndsOnceTheGraceHasPassed)
+{
+    const std::string made = dir / "made";
+    std::filesystem::create_directory(made);
+    EXPECT_EXIT(
+        {
+            if (::chdir(dir.Path().c_str()) != 0)
+                std::_Exit(2);
+            platform::CatchTerminationSignals();
+            platform::EndStalledRunAfter(std::chrono::milliseconds(50), [] { ::rmdir("made"); });
+            if (GetParam().settled >= 0)
+                platform::SettleRunStatus(GetParam().settled);
+            ::kill(::getpid(), GetParam().signal);
+            for (;;)
+                ::pause();
+        },
+        ::testing::ExitedWithCode(GetParam().status), "");
+    EXPECT_FALSE(std::filesystem::exists(made));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StalledRun,
+    ::testing::Values(StalledCase{"SIGTERM", SIGTERM, -1, 128 + SIGTERM},
+                      StalledCase{"SIGINT", SIGINT, -1, 128 + SIGINT},
+                      StalledCase{"SIGHUP", SIGHUP, -1, 128 + SIGHUP},
+                      StalledCase{"SIGTERM after the file was written", SIGTERM, 0, 0},
+                      StalledCase{"SIGHUP after the form was cancelled", SIGHUP, 1, 1}));
+
+// A handler installed after the catcher, as the console platforms (linuxfb, eglfs,
+// vkkhrdisplay) install one that ends the process with status 1, never runs: the signal is
+// still the catcher's.
+TEST(TerminationSignalCatcher, KeepsTheSignalsFromALaterHandler)
+{
+    EXPECT_EXIT(
+        {
+            platform::CatchTerminationSignals();
+            struct sigaction other = {};
+            other.sa_handler = [](int) { std::_Exit(1); };
+            ::sigaction(SIGTERM, &other, nullptr);
+            ::sigaction(SIGINT, &other, nullptr);
+            ::kill(::getpid(), SIGINT);
+            std::_Exit(WaitUntilCaught() && platform::CaughtTerminationSignal() == SIGINT ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A signal ignored from the start (nohup) stays ignored.

@@ -4,8 +4,10 @@
 # platform plugin that cannot be loaded and no display to use it with. On a display that works,
 # a platform plugin that cannot be loaded is not "no display": the program says it cannot start
 # and passes on Qt's own messages, which name the plugin. A platform without a screen (linuxfb
-# without a frame buffer) and a scale factor at which the form could never be used end the same
-# way. Nothing is written either way, and the runtime folder Qt made is gone again.
+# without a frame buffer), a platform that shows windows to no one (offscreen, minimal), a scale
+# factor at which the form could never be used, and a scale, however it is set, at which the
+# form's window would be too large end the same way. Nothing is written either way, and the
+# runtime folder Qt made is gone again. Qt's own lines while it starts keep their category.
 source "$(dirname "$0")/../support/x-session.sh"
 program=$(realpath "$1")
 
@@ -22,7 +24,7 @@ run_failing_start() {
     shift
     rm -rf "$WORK/cwd" && mkdir "$WORK/cwd"
     set +e
-    (cd "$WORK/cwd" && env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY "$@" "$program") \
+    (cd "$WORK/cwd" && timeout -k 5 60 env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY "$@" "$program") \
         >"$WORK/out" 2>"$WORK/err"
     local status=$?
     set -e
@@ -90,6 +92,16 @@ run_failing_start "a platform without a screen" -u XDG_RUNTIME_DIR TMPDIR="$WORK
 [ -z "$(ls -A "$WORK/tmp")" ] || fail "a platform without a screen left $(ls -A "$WORK/tmp")"
 echo "PASS: a platform without a screen: $(head -n 1 "$WORK/err")"
 
+# Platforms that draw the form for no one to see: it would wait for ever.
+for platform in offscreen minimal; do
+    run_failing_start "the $platform platform" QT_QPA_PLATFORM="$platform"
+    [ "$(head -n 1 "$WORK/err")" = "$name: cannot start: DISPLAY=$DISPLAY, WAYLAND_DISPLAY not set; QT_QPA_PLATFORM=$platform" ] ||
+        fail "the $platform platform: first line '$(head -n 1 "$WORK/err")'"
+    [ "$(tail -n 1 "$WORK/err")" = "The platform \"$platform\" shows the form to no one." ] ||
+        fail "the $platform platform: last line '$(tail -n 1 "$WORK/err")'"
+    echo "PASS: the $platform platform: $(tail -n 1 "$WORK/err")"
+done
+
 # Scale factors Qt would take and could never show the form at, on a display that works: one
 # line naming the variable, status 1, whatever else the environment says.
 for factor in 0 -1 -0 nan inf 1e-300 0.09 10.5 1e9; do
@@ -102,6 +114,47 @@ for factors in "inf" "1;0.01" "screen-1=2;screen-2=1e9"; do
         "$name: cannot start: QT_SCREEN_SCALE_FACTORS=$factors: a scale factor must be a number from 0.1 to 10" \
         DISPLAY="$DISPLAY" QT_SCREEN_SCALE_FACTORS="$factors"
 done
+
+# Settings each in range that together make a scale at which the form's window would have more
+# than 16 Mi pixels: one line naming the scale and what set it. The desktop's DPI setting is
+# read from the server's resources.
+check_too_large() {
+    local label=$1 scale=$2 settings=$3
+    shift 3
+    run_failing_start "$label" "$@"
+    [ "$(wc -l <"$WORK/err")" = 1 ] || fail "$label: expected one line, got: $(cat "$WORK/err")"
+    grep -qxE "$name: cannot start: at scale $scale the form would be [0-9]+ x [0-9]+ pixels, more than 16777216 \($settings\)" "$WORK/err" ||
+        fail "$label: got '$(cat "$WORK/err")'"
+    echo "PASS: $label: $(cat "$WORK/err")"
+}
+check_too_large "QT_SCALE_FACTOR=10 with QT_SCREEN_SCALE_FACTORS=10" 100 \
+    "QT_SCALE_FACTOR=10, QT_SCREEN_SCALE_FACTORS=10" QT_SCALE_FACTOR=10 QT_SCREEN_SCALE_FACTORS=10
+check_too_large "QT_FONT_DPI=9600" 100 "QT_FONT_DPI=9600" QT_FONT_DPI=9600
+check_too_large "QT_SCALE_FACTOR=5 with QT_FONT_DPI=480" 25 "QT_SCALE_FACTOR=5, QT_FONT_DPI=480" \
+    QT_SCALE_FACTOR=5 QT_FONT_DPI=480
+printf 'Xft.dpi: 9600\n' | xrdb -merge
+check_too_large "Xft.dpi: 9600" 100 "the desktop's DPI setting"
+xrdb -remove
+
+# A combination below the bound (scale 8) shows the form.
+start_program env -u QT_QPA_PLATFORM QT_SCALE_FACTOR=2 QT_SCREEN_SCALE_FACTORS=2 QT_FONT_DPI=192 \
+    "$program"
+wait_window tovel >/dev/null || fail "scale 8: the form did not appear"
+keys Escape
+status=$(wait_exit) || fail "scale 8: no exit"
+[ "$status" = 1 ] || fail "scale 8: exit status $status after Esc, expected 1"
+echo "PASS: QT_SCALE_FACTOR=2, QT_SCREEN_SCALE_FACTORS=2 and QT_FONT_DPI=192 show the form"
+
+# A line Qt writes while it starts without a category of its own (its warning that the runtime
+# folder cannot be made) shows none, rather than a bare ": ".
+start_program env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$WORK/none/runtime" "$program"
+wait_window tovel >/dev/null || fail "runtime folder in a missing one: the form did not appear"
+keys Escape
+wait_exit >/dev/null || fail "runtime folder in a missing one: no exit"
+grep -qx "QStandardPaths: error creating runtime directory '$WORK/none/runtime' (No such file or directory)" \
+    "$WORK/output" || fail "runtime folder in a missing one: Qt's line is missing or changed"
+! grep -q '^: ' "$WORK/output" || fail "a line starts with a bare ': '"
+echo "PASS: Qt's start-up line without a category: $(head -n 1 "$WORK/output")"
 
 # The ends of the range, and what Qt ignores itself (a value that is not a number, a screen's
 # factor of 0), show the form.

@@ -5,8 +5,15 @@
 # XDG_RUNTIME_DIR is gone. Sent after the program has taken the old file and reserved the room
 # for the new one, before writing it (the program held there by strace), the signal waits until
 # the file is closed: the file is complete and the status 0, or, with the write failing, status
-# 2 and no message for a user who has gone.
-#   form | box | chooser | writing | writing-fails
+# 2 and no message for a user who has gone. With the display stopped (kill -STOP on the X
+# server, as a frozen session or a stalled forwarded connection does), Qt waits inside its
+# connection and the form's loop never runs: the signal ends the run all the same, with the
+# same status and nothing left, while Qt is connecting at start-up, with the form up, and with
+# the help up; with "File cannot Open!" up the status stays 2. Under a console platform (vkkhrdisplay, whose handler linuxfb and eglfs share),
+# which takes SIGTERM and SIGINT for a handler of its own that would end the run with status 1,
+# each still ends it with 128 + n (skipped where Qt has no such plugin).
+#   form | box | chooser | writing | writing-fails | stalled-startup | stalled-form | stalled-help
+#   | stalled-message | console
 # Usage: termination-signal.sh CASE PROGRAM
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -37,6 +44,24 @@ end_by_signal() {
         fail "$label: exit status $status on SIG$signal, expected $((128 + $(kill -l "$signal")))"
     check_tmpdir_unchanged "$label: "
     echo "PASS: SIG$signal with the $label up ended the run with status $status, nothing left"
+}
+
+# The X server stopped, and let go again at the end whatever happens: a stopped server would
+# not end on the clean-up's SIGTERM.
+stop_display() {
+    SESSION_CLEANUP=continue_display
+    kill -STOP "$XVFB_PID"
+}
+continue_display() { kill -CONT "$XVFB_PID" 2>/dev/null || true; }
+
+# Whether process $1 holds a socket: the program opens none before its display connection.
+has_socket() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q 'socket:'; }
+
+# Whether process $1 catches SIGTSTP: the console platforms' handler does, the program does not.
+catches_stop_key() {
+    local caught
+    caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null) || return 1
+    [ -n "$caught" ] && (((0x$caught >> ($(kill -l TSTP) - 1)) & 1))
 }
 
 old_file_kept() { [ "$(cat "$TARGET")" = "old content" ]; }
@@ -77,6 +102,50 @@ case "$signal_case" in
         keys Tab space
         wait_window "Save As" >/dev/null || fail "the chooser did not appear"
         end_by_signal INT chooser
+        ;;
+    stalled-startup)
+        stop_display
+        start_program env -u XDG_RUNTIME_DIR --default-signal=INT "$program"
+        wait_until 10 pgrep -P "$PROGRAM_PID" >/dev/null || fail "the program did not start"
+        PROGRAM_PID=$(pgrep -P "$PROGRAM_PID")
+        wait_until 10 has_socket "$PROGRAM_PID" || fail "the program did not connect to the display"
+        end_by_signal TERM "connection to a stopped display"
+        ;;
+    stalled-form)
+        start_without_runtime_folder
+        stop_display
+        end_by_signal INT "form on a stopped display"
+        ;;
+    stalled-help)
+        start_without_runtime_folder
+        keys F1
+        wait_window "tovel Help" >/dev/null || fail "the help did not appear"
+        stop_display
+        end_by_signal HUP "help on a stopped display"
+        ;;
+    stalled-message)
+        start_without_runtime_folder
+        type_text "$FILES/no-such-folder/plan.txt"
+        keys Return
+        wait_until 10 other_window tovel "$FORM" >/dev/null || fail "no message came up"
+        stop_display
+        kill -TERM "$PROGRAM_PID"
+        status=$(wait_exit) || fail "the program did not end on SIGTERM with the message up"
+        [ "$status" = 2 ] || fail "exit status $status on SIGTERM with the message up, expected 2"
+        check_tmpdir_unchanged "message on a stopped display: "
+        echo "PASS: SIGTERM with File cannot Open! up on a stopped display: status 2, nothing left"
+        ;;
+    console)
+        [ -e "$(qtpaths6 --query QT_INSTALL_PLUGINS)/platforms/libqvkkhrdisplay.so" ] || exit 77
+        for signal in TERM INT; do
+            start_program env -u DISPLAY -u XDG_RUNTIME_DIR --default-signal=INT \
+                QT_QPA_PLATFORM=vkkhrdisplay "$program"
+            wait_until 10 pgrep -P "$PROGRAM_PID" >/dev/null || fail "the program did not start"
+            PROGRAM_PID=$(pgrep -P "$PROGRAM_PID")
+            wait_until 10 catches_stop_key "$PROGRAM_PID" ||
+                fail "vkkhrdisplay: the console handler was not installed"
+            end_by_signal "$signal" "vkkhrdisplay platform"
+        done
         ;;
     writing | writing-fails)
         printf 'old content\n' >"$TARGET"

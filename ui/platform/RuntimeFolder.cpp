@@ -13,13 +13,16 @@
 
 #include <array>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 namespace tovel::ui::platform {
 namespace {
 
 // The runtime folders that Qt may make for this run and that were not there when it started,
-// as the bytes Qt makes them under; empty for none. Read at exit, so plain storage.
+// as the bytes Qt makes them under; empty for none. Read at exit, so plain storage; the lock
+// (which needs no destruction) because the run may also end from the signal catcher's thread.
+std::mutex g_foldersMutex;
 std::array<std::string, 2> g_runtimeFoldersToRemove;
 
 // Qt's own test of XDG_RUNTIME_DIR: a folder of this user's that no one else may enter.
@@ -61,6 +64,7 @@ std::string NamedRuntimeFolder()
 
 void RemoveRuntimeFoldersMadeHere()
 {
+    const std::lock_guard<std::mutex> lock(g_foldersMutex);
     for (const std::string& folder : g_runtimeFoldersToRemove) {
         if (!folder.empty())
             ::rmdir(folder.c_str()); // only while empty: nothing of anyone else's
@@ -78,6 +82,7 @@ ScopedRuntimeFolder::ScopedRuntimeFolder()
         return;
     // Qt makes the folder named when it can, and the fallback when it cannot.
     const std::array<std::string, 2> candidates = {named, FallbackRuntimeFolder()};
+    const std::lock_guard<std::mutex> lock(g_foldersMutex);
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         if (!candidates[i].empty() && !NameExists(candidates[i]))
             g_runtimeFoldersToRemove[i] = candidates[i];
@@ -87,6 +92,7 @@ ScopedRuntimeFolder::ScopedRuntimeFolder()
 ScopedRuntimeFolder::~ScopedRuntimeFolder()
 {
     RemoveRuntimeFoldersMadeHere();
+    const std::lock_guard<std::mutex> lock(g_foldersMutex);
     g_runtimeFoldersToRemove = {};
 }
 

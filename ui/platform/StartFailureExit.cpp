@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,7 +98,7 @@ bool WaylandDisplayReachable()
 struct HeldMessage
 {
     QtMsgType type;
-    QByteArray category;
+    QByteArray category; // null where the message had none, as Qt's own errno warnings
     QString text;
 };
 
@@ -172,9 +173,47 @@ QByteArray UnusableScaleFactor()
     return {};
 }
 
+// The variables that set a scale, as "NAME=value, NAME=value"; the desktop's DPI setting when
+// none is set.
+QByteArray ScaleSettings()
+{
+    QByteArray settings;
+    for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI"}) {
+        if (qEnvironmentVariableIsEmpty(name))
+            continue;
+        settings += (settings.isEmpty() ? "" : ", ") + QByteArray(name) + '=' + qgetenv(name);
+    }
+    return settings.isEmpty() ? QByteArray("the desktop's DPI setting") : settings;
+}
+
+// The line that says why the form's window would be too large at the scale Qt has made of a
+// screen, judged on the screen with the largest scale, where the form may be moved; empty when
+// it is not.
+QByteArray FormTooLarge(const QByteArray& program, QSize logicalSize)
+{
+    qreal scale = 0;
+    for (const QScreen* screen : QGuiApplication::screens())
+        scale = std::max(scale, screen->devicePixelRatio());
+    const long long width = qRound64(logicalSize.width() * scale);
+    const long long height = qRound64(logicalSize.height() * scale);
+    if (width * height <= StartFailureExit::kMaxFormPixels)
+        return {};
+    return program + ": cannot start: at scale " + QByteArray::number(scale) +
+           " the form would be " + QByteArray::number(width) + " x " + QByteArray::number(height) +
+           " pixels, more than " + QByteArray::number(StartFailureExit::kMaxFormPixels) + " (" +
+           ScaleSettings() + ")\n";
+}
+
+// Platforms on which a window is drawn for no one to see: the form would wait for ever.
+bool ShowsWindowsToNoOne(const QString& platform)
+{
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
 void HoldOrExit(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    const QByteArray category(context.category != nullptr ? context.category : "");
+    const QByteArray category =
+        context.category != nullptr ? QByteArray(context.category) : QByteArray();
     const std::lock_guard<std::mutex> lock(g_guardMutex);
     if (!g_guard) {
         // Released on another thread while this message was on its way: nothing is held now.
@@ -188,7 +227,8 @@ void HoldOrExit(QtMsgType type, const QMessageLogContext& context, const QString
 
 } // namespace
 
-StartFailureExit::StartFailureExit(const std::string& programName)
+StartFailureExit::StartFailureExit(const std::string& programName, QSize (*formClientSize)())
+    : m_formClientSize(formClientSize)
 {
     auto state = std::make_unique<GuardState>();
     state->program = QByteArray::fromStdString(programName);
@@ -217,6 +257,10 @@ void StartFailureExit::Release()
     // Qt made its runtime folder while it built the application object, and looks for nothing
     // there afterwards; gone now, it is not left behind by a run that ends without cleaning up.
     RemoveRuntimeFoldersMadeHere();
+    // Measured before the lock is taken: the fonts may have something to say, which the
+    // handler holds under the same lock.
+    const QSize formSize =
+        qGuiApp != nullptr && m_formClientSize != nullptr ? m_formClientSize() : QSize();
     std::unique_ptr<GuardState> state;
     {
         const std::lock_guard<std::mutex> lock(g_guardMutex);
@@ -225,11 +269,21 @@ void StartFailureExit::Release()
                 *g_guard, QStringLiteral("The platform \"%1\" has no screen to show the form on.")
                               .arg(QGuiApplication::platformName())));
         }
+        if (qGuiApp != nullptr && ShowsWindowsToNoOne(QGuiApplication::platformName())) {
+            ExitWithLines(CannotStartLines(
+                *g_guard, QStringLiteral("The platform \"%1\" shows the form to no one.")
+                              .arg(QGuiApplication::platformName())));
+        }
+        if (const QByteArray line = FormTooLarge(g_guard->program, formSize); !line.isEmpty())
+            ExitWithLines(line);
         qInstallMessageHandler(g_guard->previous);
         state = std::move(g_guard);
     }
     for (const HeldMessage& message : state->held) {
-        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        // Passed on as it came: a category Qt's format would show as a bare ": " when empty.
+        const QMessageLogContext context(nullptr, 0, nullptr,
+                                         message.category.isNull() ? nullptr
+                                                                   : message.category.constData());
         qt_message_output(message.type, context, message.text);
     }
 }

@@ -9,8 +9,8 @@ namespace tovel::ui::platform {
 // and watches for them in the event loop: the first one ends every modal loop that runs (the
 // innermost first, as each returns to the one below it) and makes any that would start later
 // return at once, as closed without an answer; the run sequence then reads the signal for its
-// exit status. The handler itself only wakes the loop. Call once the application object
-// exists; before that a signal ends the process as usual.
+// exit status. The catcher itself only wakes the loop. Call once the application object
+// exists.
 void EndRunOnTerminationSignal();
 
 } // namespace tovel::ui::platform
