@@ -36,14 +36,16 @@ bool ExclusiveOutputFile::Open(const std::string& name, std::uint64_t length)
 {
     m_failure = {};
     m_target = {};
-    if (const int error = steps::Take(name, m_target); error != 0) {
+    // From here until Close the file may change, or a new one be made: the termination signals
+    // wait until it is closed. One caught before the hold ends the run with nothing changed.
+    m_heldSignals = steps::HoldSignals();
+    int error = steps::SignalCaught() ? steps::InterruptedError() : steps::Take(name, m_target);
+    if (error != 0) {
+        steps::ReleaseSignals(std::exchange(m_heldSignals, 0));
         m_failure = {FileError::OpenFailed, steps::Describe(error).systemText};
         return false;
     }
-    // From here until Close the file may change: the termination signals wait until it is
-    // closed. One caught before this point ends the run with nothing changed.
-    m_heldSignals = steps::HoldSignals();
-    const int error =
+    error =
         steps::SignalCaught() ? steps::InterruptedError() : steps::Prepare(name, m_target, length);
     if (error == 0) {
         m_reserved = length;

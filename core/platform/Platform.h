@@ -61,10 +61,10 @@ struct OutputTarget
 // the file-size limit checked, before it is written over the old content in place. The file
 // stays the same file (its inode, owner, permissions, links and attributes); closing cuts it to
 // the new length and flushes it to its device. It buffers nothing of its own: callers do.
-// From the moment Open has taken the file until it is closed, the termination signals (see
+// From the start of Open until the file is closed, the termination signals (see
 // CatchTerminationSignals) are held and take effect right after, so the file ends either
-// complete or reported as not; one caught before Open takes the file makes Open fail with
-// nothing changed.
+// complete or reported as not; one caught before Open, or while it takes the file, makes Open
+// fail with nothing changed (a file it created is removed again).
 class ExclusiveOutputFile final
 {
 public:
