@@ -45,6 +45,42 @@ QColor FocusMarkColour(const QColor& face, const QColor& text)
     return ContrastRatio(face, black) >= ContrastRatio(face, white) ? black : white;
 }
 
+QColor FocusFrameColour(const QColor& window, const QColor& outline)
+{
+    const bool darkWindow = ContrastRatio(window, Qt::black) < ContrastRatio(window, Qt::white);
+    QColor colour = outline.toHsl();
+    colour.setAlpha(255);
+    // Steps of lightness keep the hue: the frame stays the highlight's colour, only clearer.
+    for (int step = 0; step < 64 && ContrastRatio(window, colour) < kMarkContrast; ++step) {
+        const int lightness = colour.lightness() + (darkWindow ? 4 : -4);
+        colour.setHsl(colour.hslHue(), colour.hslSaturation(), qBound(0, lightness, 255));
+    }
+    return colour.toRgb();
+}
+
+void FocusMarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                   QPainter* painter, const QWidget* widget) const
+{
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (element != PE_FrameLineEdit || (option->state & State_HasFocus) == 0)
+        return;
+    // The outline the toolkit's style (Fusion, also under GNOME's theme) gives a focused field:
+    // the highlight a quarter darker, at most of value 160.
+    QColor outline = option->palette.color(QPalette::Highlight).darker(125);
+    if (outline.value() > 160)
+        outline.setHsl(outline.hue(), outline.saturation(), 160);
+    const QColor window = option->palette.color(QPalette::Window);
+    if (ContrastRatio(window, outline) >= kMarkContrast)
+        return;
+    // Over the style's own outline, on the same line.
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(FocusFrameColour(window, outline), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    painter->restore();
+}
+
 void FocusMarkStyle::drawControl(ControlElement element, const QStyleOption* option,
                                  QPainter* painter, const QWidget* widget) const
 {

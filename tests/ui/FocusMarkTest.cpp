@@ -1,6 +1,7 @@
 // The keyboard focus seen in the pixels: Tab from TYPE onto OK, the default button, marks OK
 // inside its face, apart from the default button's frame, at 3:1 or more against the face it is
-// drawn on; and a field that has the focus wears a frame it does not wear without it. In the
+// drawn on; and a field that has the focus wears a frame it does not wear without it, at 3:1 or
+// more against the window around it. In the
 // application's own palette and a dark one, at scale 1 and 2, with whatever platform theme the
 // run has (Qt's own, or GNOME's in the desktop column that gives it).
 
@@ -70,6 +71,8 @@ private slots:
     void initTestCase();
     void markColour_data();
     void markColour();
+    void frameColour_data();
+    void frameColour();
     void focusSeen_data();
     void focusSeen();
 };
@@ -108,6 +111,31 @@ void FocusMarkTest::markColour()
     const QColor chosen = ui::FocusMarkColour(face, text);
     QCOMPARE(chosen, mark);
     QVERIFY(ui::ContrastRatio(face, chosen) >= 3.0);
+}
+
+void FocusMarkTest::frameColour_data()
+{
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<QColor>("outline");
+
+    // The style's own where it stands out: kept as it is.
+    QTest::newRow("Qt's own light palette") << QColor(0xef, 0xef, 0xef) << QColor(0x26, 0x70, 0x9e);
+    // GNOME's dark theme: a dark blue on dark grey, made lighter.
+    QTest::newRow("GNOME's dark theme") << QColor(0x32, 0x32, 0x32) << QColor(0x26, 0x70, 0x9e);
+    // A pale outline on a light window, made darker.
+    QTest::newRow("pale on light") << QColor(Qt::white) << QColor(0xa0, 0xc8, 0xf0);
+}
+
+void FocusMarkTest::frameColour()
+{
+    QFETCH(QColor, window);
+    QFETCH(QColor, outline);
+    const QColor chosen = ui::FocusFrameColour(window, outline);
+    QVERIFY2(ui::ContrastRatio(window, chosen) >= 3.0, qPrintable(chosen.name()));
+    if (ui::ContrastRatio(window, outline) >= 3.0)
+        QCOMPARE(chosen, outline);
+    else // the same hue, only clearer
+        QVERIFY(qAbs(chosen.hslHue() - outline.hslHue()) <= 2);
 }
 
 void FocusMarkTest::focusSeen_data()
@@ -179,7 +207,14 @@ void FocusMarkTest::focusSeen()
                                 .arg(right)
                                 .arg(inner)));
 
-        // TYPE: its frame, the outermost pixels, differs with the focus.
+        // TYPE: its frame, the outermost pixels, differs with the focus, and stands out from the
+        // window around the field.
+        const QColor window = type->palette().color(QPalette::Window);
+        const QColor frameTop(typeFocused.pixel(typeFocused.width() / 2, 0));
+        QVERIFY2(ui::ContrastRatio(frameTop, window) >= 3.0,
+                 qPrintable(QStringLiteral("the field's focus frame %1 on the window's %2: %3:1")
+                                .arg(frameTop.name(), window.name())
+                                .arg(ui::ContrastRatio(frameTop, window), 0, 'f', 2)));
         int frameChanged = 0;
         for (const QPoint& p : Changed(typeFocused, typeUnfocused)) {
             const int tw = typeFocused.width();
