@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -210,6 +211,24 @@ TEST(BuiltInHelpPages, EveryLinkLeadsToAPage)
         EXPECT_TRUE(FindHelpPage(pages, *topic)) << (*it)[1] << " leads to no page";
     }
     EXPECT_GE(links, 5);
+}
+
+// F1 shows a check message's page while the message is open, when no field has the cursor: the
+// page says so, and which field gets it once the message has closed, never "the field the cursor
+// is in now".
+TEST(BuiltInHelpPages, MessagePagesSayWhereTheCursorIsWhileTheyAreRead)
+{
+    for (const unsigned topic : {0x3F110u, 0x3F112u, 0x3F114u}) {
+        std::optional<std::string> page = FindHelpPage(BuiltInPages(), topic);
+        ASSERT_TRUE(page) << TopicName(topic);
+        std::replace(page->begin(), page->end(), '\n', ' ');
+        EXPECT_NE(page->find("While the message is open no field has the cursor"),
+                  std::string::npos)
+            << TopicName(topic);
+        EXPECT_NE(page->find("press **OK** in the message, and the field to"), std::string::npos)
+            << TopicName(topic);
+        EXPECT_EQ(page->find("cursor is in now"), std::string::npos) << TopicName(topic);
+    }
 }
 
 // The built-in pages leave most of the budget to a help file's pages.
