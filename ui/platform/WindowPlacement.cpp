@@ -49,8 +49,9 @@ struct PlacementBasis
     qreal ratio; // device pixels per logical one
 };
 
-// Where the rule puts the client window, inside frame, in device pixels. Its size is one that
-// Qt's logical pixels reach (a whole number of them), no larger than the rule's.
+// Where the rule puts the client window, inside frame, in device pixels. A size the rule
+// changed is one that Qt's logical pixels reach (a whole number of them), no larger than the
+// rule's; an edge that meets the owner's stays where the rule put it.
 QRect ClientRect(const PlacementBasis& basis, const QMargins& frame)
 {
     const QRect client = basis
@@ -61,7 +62,10 @@ QRect ClientRect(const PlacementBasis& basis, const QMargins& frame)
         return client;
     const QSize logical(static_cast<int>(client.width() / basis.ratio),
                         static_cast<int>(client.height() / basis.ratio));
-    return QRect(client.topLeft(), logical * basis.ratio);
+    QRect fitted(client.topLeft(), logical * basis.ratio);
+    if (client.left() + client.width() + frame.right() == basis.owner.left())
+        fitted.moveRight(client.right());
+    return fitted;
 }
 
 // Moves the client window to rect in device pixels, its size too where it differs from size.
