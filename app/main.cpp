@@ -1,6 +1,7 @@
 // Entry point: one pass from the form to the file, then the process ends.
 
 #include "AppRun.h"
+#include "FocusMarkStyle.h"
 #include "HelpViewer.h"
 #include "MapApp.h"
 #include "MapDlg.h"
@@ -57,6 +58,9 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(TOVEL_APP_ID));
     // Before any window is built, and outliving them all: Qt's own parts in the user's language.
     const tovel::ui::ScopedQtTranslation qtTranslation;
+    // Before any window is built: the focus seen on every button, the default one included.
+    // The application takes the style over.
+    QApplication::setStyle(new tovel::ui::FocusMarkStyle);
 
     tovel::ui::QtMessageBoxPresenter boxes;
     tovel::ui::HelpViewer helpViewer;

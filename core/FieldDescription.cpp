@@ -9,13 +9,11 @@ std::string DescribeField(const form::FieldTemplate& field)
         return "whole number from " + std::to_string(field.minimum) + " to " +
                std::to_string(field.maximum);
     case form::FieldCheck::MaxChars: {
-        // The limit counts bytes of UTF-8: "characters" would promise twelve letters of any
-        // kind, where an accented letter takes two bytes and a Japanese one three.
-        const std::string bytes = std::to_string(field.maxChars);
-        if (field.maxChars == 1)
-            return "text of at most 1 byte (UTF-8): 1 plain letter, no accented or non-Latin one";
-        return "text of at most " + bytes + " bytes (UTF-8): " + bytes +
-               " plain letters, fewer accented or non-Latin ones";
+        // The limit counts bytes of UTF-8. Said in letters, since few readers count bytes, and
+        // with what takes more than one, so that "12 letters" never promises twelve of any kind.
+        const std::string count = std::to_string(field.maxChars);
+        return "text of at most " + count + (field.maxChars == 1 ? " letter" : " letters") +
+               "; accented letters such as \u00e9 count as two, Japanese and Chinese as three";
     }
     case form::FieldCheck::None:
         break;

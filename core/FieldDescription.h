@@ -11,9 +11,9 @@
 namespace tovel {
 
 // What a field accepts, as its accessible description, its tooltip and its help table row say:
-// "whole number from 1 to 250", "text of at most 12 bytes (UTF-8): 12 plain letters, fewer
-// accented or non-Latin ones", or for a field without a check what its row says it accepts
-// ("path of the file to write"), else "any text".
+// "whole number from 1 to 250", "text of at most 12 letters; accented letters such as é count
+// as two, Japanese and Chinese as three" (UTF-8), or for a field without a check what its row
+// says it accepts ("path of the file to write"), else "any text".
 std::string DescribeField(const form::FieldTemplate& field);
 
 // The spoken name its row gives a button whose text reads badly aloud ("Brows..." is read as

@@ -97,12 +97,12 @@ std::string FileNote(const platform::SmallFileResult& helpFile, std::string_view
                      std::size_t maxBytes)
 {
     if (path.empty())
-        return std::string(strings::kHelpFileUnknown);
+        return {};
     switch (helpFile.status) {
     case platform::SmallFileStatus::Read:
         return FillMessage(strings::kHelpFromFile, path);
     case platform::SmallFileStatus::Missing:
-        return FillMessage(strings::kHelpFileMissing, path);
+        return {};
     case platform::SmallFileStatus::NotRegularFile:
         return FillMessage(strings::kHelpFileNotRegular, path);
     case platform::SmallFileStatus::TooLarge:
@@ -193,7 +193,9 @@ HelpPage ChooseHelpPage(const platform::SmallFileResult& helpFile, std::string_v
         page.markdown = std::move(*builtIn);
         return page;
     }
-    page.note += ' ' + FillMessage(strings::kHelpUnknownTopic, TopicName(topic));
+    if (!page.note.empty())
+        page.note += ' ';
+    page.note += FillMessage(strings::kHelpUnknownTopic, TopicName(topic));
     page.markdown = FindHelpPage(builtInPages, kFormHelpTopic).value_or(std::string());
     return page;
 }

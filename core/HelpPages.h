@@ -34,13 +34,15 @@ std::string FieldTable();
 struct HelpPage
 {
     std::string markdown;
-    std::string note; // one quiet line: where the page comes from, or why not from the file
+    // One quiet line: where a page from the help file comes from, or why the file was not
+    // used; empty for a built-in page with no help file there.
+    std::string note;
 };
 
 // The page for a topic: from the help file where it was read and has that topic within the page
 // budget, else from the built-in pages; a topic that neither knows gets the form's page. The
-// note names the file looked for and, where it was not used, says why. An empty path means
-// that there is no help file, since the program's own path is not known.
+// note names the file a page comes from or, where one is there but not used, says why. An empty
+// path means that there is no help file, since the program's own path is not known.
 HelpPage ChooseHelpPage(const platform::SmallFileResult& helpFile, std::string_view helpFilePath,
                         std::size_t maxHelpFileBytes, std::string_view builtInPages,
                         unsigned topic);

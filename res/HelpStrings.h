@@ -1,5 +1,6 @@
 #pragma once
-// The help window's short texts: the one line that says where its pages come from, the title of
+// The help window's short texts: the one line that says where a page from a help file comes
+// from or why the file was not used, the title of
 // its window and its buttons. The pages themselves are the resource help/pages.md.
 
 #include <string_view>
@@ -10,20 +11,16 @@ inline constexpr std::string_view kHelpWindowTitle = "tovel Help";
 inline constexpr std::string_view kHelpBack = "Back";
 inline constexpr std::string_view kHelpForward = "Forward";
 
-// Where the page shown comes from; "%1" is the help file's path.
+// Where the page shown comes from; "%1" is the help file's path. The built-in pages, with no
+// help file there (none is shipped) or none looked for, carry no line: what a help file is
+// tells a reader of the built-in pages nothing, and the manual page says where one goes.
 inline constexpr std::string_view kHelpFromFile = "Help from %1.";
-// None is shipped: the usual case, told as what it is, not as something missing.
-inline constexpr std::string_view kHelpFileMissing =
-    "These are the built-in pages. A help file at %1 would replace them.";
 inline constexpr std::string_view kHelpFileNotRegular =
     "The help file %1 is not used: it is not a regular file. These are the built-in pages.";
 inline constexpr std::string_view kHelpFileTooLarge =
     "The help file %1 is not used: it is larger than %2 bytes. These are the built-in pages.";
 inline constexpr std::string_view kHelpFileUnreadable =
     "The help file %1 cannot be read (%2). These are the built-in pages.";
-inline constexpr std::string_view kHelpFileUnknown =
-    "These are the built-in pages. No help file is looked for: the program's own path is not "
-    "known.";
 // "%2" is the topic number, as in "0x3F112".
 inline constexpr std::string_view kHelpFileLacksTopic =
     "The help file %1 has no page for topic %2; this is the built-in page.";

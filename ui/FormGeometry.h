@@ -26,10 +26,14 @@ QRect DialogUnitsToPixels(const QRect& dialogUnits, DialogBaseUnits base);
 // Top-left corner that centres a window of outerSize on area, then keeps it inside the area.
 QPoint CentredPosition(const QRect& area, const QSize& outerSize);
 
-// Top-left corner of a window of outerSize that keeps owner (an outer rectangle too) in view:
-// right beside it, else left beside it, where area has the room, at the height of its centre;
-// else centred over it. Either way kept inside the area, as CentredPosition keeps a window.
-QPoint BesidePosition(const QRect& area, const QSize& outerSize, const QRect& owner);
+// The outer rectangle of a window that keeps owner (an outer rectangle too) in view: right
+// beside it, else left beside it, at its outerSize where area has the room; else at the width
+// of the wider side's room where that is at least minimumOuterSize's width, taller by as much as
+// it is narrower (the lines its text then takes) within the area's height; else at outerSize
+// centred over it. Always at the height of the owner's centre, and kept inside the area as
+// CentredPosition keeps a window, never taller than the area.
+QRect BesideRect(const QRect& area, const QSize& outerSize, const QSize& minimumOuterSize,
+                 const QRect& owner);
 
 // Where a minimised window draws its icon; the divisions truncate towards zero.
 QPoint IconPosition(const QSize& clientSize, const QSize& iconSize);

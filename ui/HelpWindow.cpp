@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtMath>
 
 #include <optional>
 #include <string_view>
@@ -135,6 +136,8 @@ QString HelpWindow::PageFor(unsigned topic)
         ChooseHelpPage(m_helpFile, m_helpFilePath, kMaxHelpFileBytes, m_builtInPages, topic);
     // The path in it is display text only: a name that is not UTF-8 shows replacement marks.
     m_note->setText(FromLocal8(page.note));
+    // A built-in page with no help file there has nothing to say under it.
+    m_note->setHidden(page.note.empty());
     return QString::fromUtf8(page.markdown.data(), static_cast<qsizetype>(page.markdown.size()));
 }
 
@@ -169,24 +172,36 @@ QString HelpWindow::PageTitle() const
 void HelpWindow::SizeToScreen()
 {
     // About 90 characters by 34 lines of the window's font, so that a page reads without
-    // scrolling sideways at any scale; never more than most of the screen.
+    // scrolling sideways at any scale; never more than most of the screen. Beside the form on a
+    // laptop's screen it may be as narrow as kReadableColumns characters of text, the margins,
+    // frame and scroll bar around them added.
     const QFontMetrics metrics(m_browser->font());
+    const int around = layout()->contentsMargins().left() + layout()->contentsMargins().right() +
+                       2 * m_browser->frameWidth() +
+                       2 * qCeil(m_browser->document()->documentMargin()) +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_browser);
     QSize wanted(metrics.averageCharWidth() * 90, metrics.lineSpacing() * 34);
+    QSize least(metrics.averageCharWidth() * kReadableColumns + around, 0);
     const QWidget* owner = parentWidget();
     if (const QScreen* screen =
-            owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen())
+            owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen()) {
         wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
+        least = least.boundedTo(wanted);
+    }
+    setMinimumWidth(least.width());
     resize(wanted);
 }
 
-// Beside the window it came from where the screen has room, so that both can be read; else over
-// it. The frames come into the rule as the form's does into its centring.
+// Beside the window it came from, so that both can be read: at its size where the screen has
+// the room, else as narrow as the room beside it down to a readable width; over it only where
+// not even that fits. The frames come into the rule as the form's does into its centring.
 void HelpWindow::PlaceBesideOwner()
 {
-    platform::PlaceBeforeFirstShow(*this, [](const QRect& area, const QSize& outer,
-                                             const QRect& owner) {
-        return owner.isNull() ? CentredPosition(area, outer) : BesidePosition(area, outer, owner);
-    });
+    platform::PlaceBeforeFirstShow(
+        *this, [](const QRect& area, const QSize& outer, const QSize& minimum, const QRect& owner) {
+            return owner.isNull() ? QRect(CentredPosition(area, outer), outer)
+                                  : BesideRect(area, outer, minimum, owner);
+        });
 }
 
 bool HelpWindow::eventFilter(QObject* watched, QEvent* event)

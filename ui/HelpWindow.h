@@ -1,6 +1,7 @@
 #pragma once
 // The help viewer's window: the page of a topic, read from the help file where it has one, else
-// from the built-in pages; one line under the page says which.
+// from the built-in pages; one line under a page from the help file says so, and where a help
+// file is there but not used, why.
 
 #include "platform/ForeignDestroyWatch.h"
 #include "platform/SmallRegularFile.h"
@@ -22,8 +23,14 @@ class HelpBrowser;
 // to an endless device among them) must not exhaust memory.
 inline constexpr std::size_t kMaxHelpFileBytes = 1024 * 1024;
 
+// The fewest average characters a line of the help holds when the room beside the form makes it
+// narrower than it would be: below that, lines of two or three words read badly, and the help
+// goes over the form instead.
+inline constexpr int kReadableColumns = 40;
+
 // The viewer's window, titled "tovel Help". It belongs to the window that asked for help: it
-// opens beside it where the screen has room, else centred over it, and it closes when that
+// opens beside it, as narrow as the room there down to kReadableColumns characters of text,
+// else centred over it, and it closes when that
 // window is hidden or closed. Esc, Ctrl+W and Alt+F4 close it, also where no window manager
 // turns a key into a close request; the keyboard then goes back to its owner, as it does when
 // another program destroys the window. Links between pages are followed inside it; its Back and

@@ -161,9 +161,8 @@ int CMapDlg::DoModal()
         return -1;
     // Centred on the work area, frame and title bar included, before it first shows.
     platform::PlaceBeforeFirstShow(
-        *this, [](const QRect& area, const QSize& outer, const QRect& /*owner*/) {
-            return CentredPosition(area, outer);
-        });
+        *this, [](const QRect& area, const QSize& outer, const QSize& /*minimum*/,
+                  const QRect& /*owner*/) { return QRect(CentredPosition(area, outer), outer); });
     QLineEdit* first = FieldById(field::kFileName);
     first->setFocus(Qt::OtherFocusReason);
     first->selectAll();

@@ -51,11 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
     TheForm, FieldDescription,
     ::testing::Values(DescriptionCase{form::FieldOf(field::kFileName), "path of the file to write"},
                       DescriptionCase{form::FieldOf(field::kName),
-                                      "text of at most 12 bytes (UTF-8): 12 plain letters, "
-                                      "fewer accented or non-Latin ones"},
+                                      "text of at most 12 letters; accented letters such as "
+                                      "\u00e9 count as two, Japanese and Chinese as three"},
                       DescriptionCase{form::FieldOf(field::kDesign),
-                                      "text of at most 16 bytes (UTF-8): 16 plain letters, "
-                                      "fewer accented or non-Latin ones"},
+                                      "text of at most 16 letters; accented letters such as "
+                                      "\u00e9 count as two, Japanese and Chinese as three"},
                       DescriptionCase{form::FieldOf(field::kLevel), "whole number from 1 to 5"},
                       DescriptionCase{form::FieldOf(field::kLimit), "whole number from 1 to 9999"},
                       DescriptionCase{form::FieldOf(field::kWidth), "whole number from 1 to 250"},
@@ -69,11 +69,11 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 INSTANTIATE_TEST_SUITE_P(
     OtherLimits, FieldDescription,
     ::testing::Values(DescriptionCase{Checked(form::FieldCheck::MaxChars, 1, 0, 0),
-                                      "text of at most 1 byte (UTF-8): 1 plain letter, no "
-                                      "accented or non-Latin one"},
+                                      "text of at most 1 letter; accented letters such as "
+                                      "\u00e9 count as two, Japanese and Chinese as three"},
                       DescriptionCase{Checked(form::FieldCheck::MaxChars, 2, 0, 0),
-                                      "text of at most 2 bytes (UTF-8): 2 plain letters, fewer "
-                                      "accented or non-Latin ones"},
+                                      "text of at most 2 letters; accented letters such as "
+                                      "\u00e9 count as two, Japanese and Chinese as three"},
                       DescriptionCase{Checked(form::FieldCheck::Range, 0, -5, -1),
                                       "whole number from -5 to -1"},
                       DescriptionCase{Checked(form::FieldCheck::Range, 0, kMin, kMax),

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -40,10 +41,10 @@ std::string BuiltInPages()
 const std::string kExpectedFieldTable =
     "\n| Field | Accepts | Default |\n|---|---|---|\n"
     "| FILE NAME | path of the file to write | (empty) |\n"
-    "| NAME | text of at most 12 bytes \\(UTF\\-8\\): 12 plain letters, fewer accented or "
-    "non\\-Latin ones | test course |\n"
-    "| DESIGN | text of at most 16 bytes \\(UTF\\-8\\): 16 plain letters, fewer accented or "
-    "non\\-Latin ones | VARNE |\n"
+    "| NAME | text of at most 12 letters; accented letters such as \u00e9 count as two, Japanese "
+    "and Chinese as three | test course |\n"
+    "| DESIGN | text of at most 16 letters; accented letters such as \u00e9 count as two, Japanese "
+    "and Chinese as three | VARNE |\n"
     "| LEVEL | whole number from 1 to 5 | 3 |\n"
     "| LIMIT | whole number from 1 to 9999 | 3000 |\n"
     "| WIDTH | whole number from 1 to 250 | 30 |\n"
@@ -89,8 +90,8 @@ TEST_P(HelpPageChoice, PageAndNote)
 }
 
 const SmallFileResult kMissing{SmallFileStatus::Missing, {}, {}};
-const std::string kMissingNote =
-    "These are the built-in pages. A help file at /opt/x/tovel.HLP would replace them.";
+// No help file there, the usual case: the built-in pages say nothing of help files.
+const std::string kMissingNote;
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Topics, HelpPageChoice, ::testing::Values(
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Topics, HelpPageChoice, ::testing::Values(
     ChoiceCase{"length message", kMissing, 0x3F114, "# A text too long", kMissingNote},
     ChoiceCase{"help failure message", kMissing, 0x3F107, "# Help could not open", kMissingNote},
     ChoiceCase{"unknown topic: the form's page", kMissing, 0x3F999, "# Making a map template",
-               kMissingNote + " There is no help page for topic 0x3F999; this is the form's page."}));
+               "There is no help page for topic 0x3F999; this is the form's page."}));
 
 INSTANTIATE_TEST_SUITE_P(HelpFile, HelpPageChoice, ::testing::Values(
     ChoiceCase{"its page", {SmallFileStatus::Read, kFileWithFormPage, {}}, 0x20066,
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(HelpFile, HelpPageChoice, ::testing::Values(
                "The help file /opt/x/tovel.HLP has a page for topic 0x20066 that would take too long to lay out; this is the built-in page."},
     ChoiceCase{"no path: nothing read is used", {SmallFileStatus::Read, kFileWithFormPage, {}},
                0x20066, "# Making a map template",
-               "These are the built-in pages. No help file is looked for: the program's own path is not known.", ""}));
+               "", ""}));
 // clang-format on
 
 TEST(HelpPageFormat, TopicLinesAndFieldsLine)
@@ -191,8 +192,8 @@ TEST(BuiltInHelpPages, FormPageNamesEveryFieldWithWhatItAccepts)
             "| " + std::string(field.label) + " | " + DescribeField(field) + " | ";
         EXPECT_NE(unescaped.find(row), std::string::npos) << field.label << " has no row";
     }
-    EXPECT_NE(page->find("| NAME | text of at most 12 bytes \\(UTF\\-8\\): 12 plain letters, "
-                         "fewer accented or non\\-Latin ones | test course |"),
+    EXPECT_NE(page->find("| NAME | text of at most 12 letters; accented letters such as \u00e9 "
+                         "count as two, Japanese and Chinese as three | test course |"),
               std::string::npos);
     EXPECT_NE(page->find("| LEVEL | whole number from 1 to 5 | 3 |"), std::string::npos);
     EXPECT_NE(page->find("| FILE NAME | path of the file to write | (empty) |"), std::string::npos);
@@ -210,6 +211,24 @@ TEST(BuiltInHelpPages, EveryLinkLeadsToAPage)
         EXPECT_TRUE(FindHelpPage(pages, *topic)) << (*it)[1] << " leads to no page";
     }
     EXPECT_GE(links, 5);
+}
+
+// F1 shows a check message's page while the message is open, when no field has the cursor: the
+// page says so, and which field gets it once the message has closed, never "the field the cursor
+// is in now".
+TEST(BuiltInHelpPages, MessagePagesSayWhereTheCursorIsWhileTheyAreRead)
+{
+    for (const unsigned topic : {0x3F110u, 0x3F112u, 0x3F114u}) {
+        std::optional<std::string> page = FindHelpPage(BuiltInPages(), topic);
+        ASSERT_TRUE(page) << TopicName(topic);
+        std::replace(page->begin(), page->end(), '\n', ' ');
+        EXPECT_NE(page->find("While the message is open no field has the cursor"),
+                  std::string::npos)
+            << TopicName(topic);
+        EXPECT_NE(page->find("press **OK** in the message, and the field to"), std::string::npos)
+            << TopicName(topic);
+        EXPECT_EQ(page->find("cursor is in now"), std::string::npos) << TopicName(topic);
+    }
 }
 
 // The built-in pages leave most of the budget to a help file's pages.

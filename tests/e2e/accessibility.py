@@ -16,10 +16,10 @@ import pyatspi
 # The labels and what each field accepts, in the form's order (FIELDS in tovel(1)).
 FIELDS = [
     ("FILE NAME", "path of the file to write"),
-    ("NAME", "text of at most 12 bytes (UTF-8): 12 plain letters, "
-             "fewer accented or non-Latin ones"),
-    ("DESIGN", "text of at most 16 bytes (UTF-8): 16 plain letters, "
-               "fewer accented or non-Latin ones"),
+    ("NAME", "text of at most 12 letters; accented letters such as \u00e9 count as two, "
+             "Japanese and Chinese as three"),
+    ("DESIGN", "text of at most 16 letters; accented letters such as \u00e9 count as two, "
+               "Japanese and Chinese as three"),
     ("LEVEL", "whole number from 1 to 5"),
     ("LIMIT", "whole number from 1 to 9999"),
     ("WIDTH", "whole number from 1 to 250"),

@@ -2,7 +2,10 @@
 # F1 shows the help window, "tovel Help", whatever <program>.HLP is: a FIFO (opening it must not
 # wait for a writer), a link to an endless device (it must not be read), or a real file. It opens
 # beside the form, frame to frame, where the screen has room on the right, else on the left,
-# else over it: the form is moved to each edge of the screen and left in its middle. Without a
+# else over it: the form is moved to each edge of the screen and left in its middle.
+# Usage: help.sh PROGRAM [laptop]. With "laptop" (on a laptop's screen, XVFB_SCREEN=1366x768x24
+# or 1440x900x24) only those three runs are made, and by the form left in the middle the help
+# must stand beside it, narrower than its own width if need be, not over it. Without a
 # window manager Esc, Ctrl+W and Alt+F4 close the help and the keyboard returns to the form; the
 # help goes when the form goes, even while the program still runs, and F1 in the message box
 # after the form opens nothing. The mouse's back and forward buttons (8 and 9) anywhere over the
@@ -17,6 +20,7 @@
 source "$(dirname "$0")/../support/x-session.sh"
 source "$(dirname "$0")/../support/at-spi-session.sh"
 program=$1
+laptop=${2:-}
 checker="$(dirname "$0")/help.py"
 start_desktop
 
@@ -25,10 +29,12 @@ cp "$program" "$WORK/bin/tovel"
 help_file="$WORK/bin/tovel.HLP"
 
 # The window's outer rectangle, its frame included where a window manager drew one: X Y W H.
+# From the client window's place on the root window: xdotool's position of a framed window
+# counts the frame's offset twice.
 outer_geometry() {
     local x y w h left=0 right=0 top=0 bottom=0 extents
-    read -r x y w h <<<"$(xdotool getwindowgeometry --shell "$1" |
-        sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=//p' | tr '\n' ' ')"
+    read -r x y w h <<<"$(xwininfo -id "$1" |
+        sed -n 's/^ *\(Absolute upper-left [XY]\|Width\|Height\): *//p' | tr '\n' ' ')"
     extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^.* = //p' | tr -d ',')
     [ -z "$extents" ] || read -r left right top bottom <<<"$extents"
     echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
@@ -36,12 +42,41 @@ outer_geometry() {
 
 no_help_window() { has_windows "tovel Help" 0; }
 
+# Whether help window $1 lies beside the form (outer rectangle fx fy fw fh, by the form at
+# $form_at) where the screen (sw x sh) has room for it as it stands, on its right first, else
+# over it, and on the screen; on a laptop's screen, by the form in the middle, beside it. Sets
+# PLACE to what was read and PROBLEM to what is wrong. A window manager that reports the frame
+# only once it has mapped the window has the help moved within milliseconds: the caller waits.
+help_placed() {
+    local hx hy hw hh
+    read -r hx hy hw hh <<<"$(outer_geometry "$1")"
+    PLACE="help at $hx,$hy ${hw}x$hh, form at $fx,$fy ${fw}x$fh on a screen of ${sw}x$sh"
+    PROBLEM=""
+    if [ "$hx" -lt 0 ] || [ "$hy" -lt 0 ] || [ $((hx + hw)) -gt "$sw" ] ||
+        [ $((hy + hh)) -gt "$sh" ]; then
+        PROBLEM="the help is not on the screen"
+    elif [ $((fx + fw + hw)) -le "$sw" ]; then
+        [ "$hx" = $((fx + fw)) ] || PROBLEM="the help is not right beside the form"
+    elif [ $((fx - hw)) -ge 0 ]; then
+        [ $((hx + hw)) = "$fx" ] || PROBLEM="the help is not left beside the form"
+    elif [ -n "$laptop" ] && [ "$form_at" = middle ]; then
+        PROBLEM="on a laptop's screen the help is not beside the form"
+    else
+        local cx=$((hx + hw / 2)) cy=$((hy + hh / 2))
+        if [ "$cx" -lt "$fx" ] || [ "$cx" -gt $((fx + fw)) ] || [ "$cy" -lt "$fy" ] ||
+            [ "$cy" -gt $((fy + fh)) ]; then
+            PROBLEM="with no room beside the form, the help is not over it"
+        fi
+    fi
+    [ -z "$PROBLEM" ]
+}
+
 # Opens the help with F1 with the form at the screen's left or right edge, or where it opened
 # (middle); checks that the help lies beside the form where the screen has room, on its right
 # first, else over it; closes it with the given keys and checks that the form has the keyboard
 # again (Esc then cancels it).
 help_case() {
-    local name=$1 close_keys=$2 form_at=$3 form help fx fy fw fh hx hy hw hh sw sh place
+    local name=$1 close_keys=$2 form_at=$3 form help fx fy fw fh sw sh
     start_program "$WORK/bin/tovel"
     form=$(wait_window tovel) || fail "$name: the form did not appear"
     wait_until 5 has_focus "$form" || fail "$name: the form did not get the keyboard"
@@ -54,23 +89,8 @@ help_case() {
     read -r fx fy fw fh <<<"$(outer_geometry "$form")"
     keys F1
     help=$(wait_window "tovel Help") || fail "$name: no help window (the form is blocked?)"
-    read -r hx hy hw hh <<<"$(outer_geometry "$help")"
-    place="help at $hx,$hy ${hw}x$hh, form at $fx,$fy ${fw}x$fh on a screen of ${sw}x$sh"
-    if [ $((fx + fw + hw)) -le "$sw" ]; then
-        [ "$hx" = $((fx + fw)) ] || fail "$name: the help is not right beside the form: $place"
-    elif [ $((fx - hw)) -ge 0 ]; then
-        [ $((hx + hw)) = "$fx" ] || fail "$name: the help is not left beside the form: $place"
-    else
-        local cx=$((hx + hw / 2)) cy=$((hy + hh / 2))
-        if [ "$cx" -lt "$fx" ] || [ "$cx" -gt $((fx + fw)) ] || [ "$cy" -lt "$fy" ] ||
-            [ "$cy" -gt $((fy + fh)) ]; then
-            fail "$name: with no room beside the form, the help is not over it: $place"
-        fi
-    fi
-    if [ "$hx" -lt 0 ] || [ "$hy" -lt 0 ] || [ $((hx + hw)) -gt "$sw" ] ||
-        [ $((hy + hh)) -gt "$sh" ]; then
-        fail "$name: the help is not on the screen: $place"
-    fi
+    wait_until 5 help_placed "$help" || fail "$name: $PROBLEM: $PLACE"
+    local place=$PLACE
     keys "$close_keys"
     wait_until 5 no_help_window || fail "$name: $close_keys did not close the help"
     wait_until 5 has_focus "$form" || fail "$name: the keyboard did not return to the form"
@@ -92,6 +112,7 @@ rm "$help_file"
 printf '<!-- topic 0x20066 -->\n# How to fill in the form\n' >"$help_file"
 help_case "a help file" alt+F4 middle
 rm "$help_file"
+[ -z "$laptop" ] || exit 0
 
 # The form closes after OK with a file name that cannot be opened; its message box then shows
 # with the program still running, and the help must be gone with the form.

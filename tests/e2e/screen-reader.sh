@@ -8,6 +8,9 @@
 source "$(dirname "$0")/../support/x-session.sh"
 source "$(dirname "$0")/../support/at-spi-session.sh"
 program=$1
+# A screen with room for the help at its own width beside the form, so that each link's text is
+# one line of it, as the checks below read them; on a smaller one the help may be narrower.
+export XVFB_SCREEN=${XVFB_SCREEN:-1600x1200x24}
 pages="$(dirname "$0")/../../res/help/pages.md"
 start_desktop
 start_named_bus
@@ -43,7 +46,8 @@ paragraph=$(awk '/^# Making a map template/ { on = 1; next } on && NF { print; f
 mark=$(heard | wc -l)
 keys Down Down Down
 wait_until 10 lines_since "$mark" 3 || fail "Down: Orca read $(heard | tail -n +$((mark + 1)))"
-read_lines=$(heard | tail -n +$((mark + 1)) | head -n 3 | tr '\n' ' ' | sed 's/ *$//')
+# A line may end at a hyphen ("plain-" above "text" in a narrow help): no space joins it on.
+read_lines=$(heard | tail -n +$((mark + 1)) | head -n 3 | tr '\n' ' ' | sed 's/- /-/g; s/ *$//')
 case "$paragraph" in
     "$read_lines"*) ;;
     *) fail "Down: Orca read \"$read_lines\", not the page's first lines: \"$paragraph\"" ;;

@@ -178,8 +178,8 @@ void FormOpeningTest::labelsNameTheirFields_data()
     QTest::addColumn<QString>("description");
     // clang-format off
     QTest::newRow("FILE NAME") << "fileNameEdit" << "fileNameLabel" << "FILE NAME" << "path of the file to write";
-    QTest::newRow("NAME") << "nameEdit" << "nameLabel" << "NAME" << "text of at most 12 bytes (UTF-8): 12 plain letters, fewer accented or non-Latin ones";
-    QTest::newRow("DESIGN") << "designEdit" << "designLabel" << "DESIGN" << "text of at most 16 bytes (UTF-8): 16 plain letters, fewer accented or non-Latin ones";
+    QTest::newRow("NAME") << "nameEdit" << "nameLabel" << "NAME" << "text of at most 12 letters; accented letters such as \u00e9 count as two, Japanese and Chinese as three";
+    QTest::newRow("DESIGN") << "designEdit" << "designLabel" << "DESIGN" << "text of at most 16 letters; accented letters such as \u00e9 count as two, Japanese and Chinese as three";
     QTest::newRow("LEVEL") << "levelEdit" << "levelLabel" << "LEVEL" << "whole number from 1 to 5";
     QTest::newRow("LIMIT") << "limitEdit" << "limitLabel" << "LIMIT" << "whole number from 1 to 9999";
     QTest::newRow("WIDTH") << "widthEdit" << "widthLabel" << "WIDTH" << "whole number from 1 to 250";

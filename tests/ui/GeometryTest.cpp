@@ -6,7 +6,7 @@
 
 #include <QtTest>
 
-using tovel::ui::BesidePosition;
+using tovel::ui::BesideRect;
 using tovel::ui::CentredPosition;
 using tovel::ui::DeviceToLogical;
 using tovel::ui::DialogBaseUnits;
@@ -19,8 +19,8 @@ class GeometryTest final : public QObject
 private slots:
     void centredPosition_data();
     void centredPosition();
-    void besidePosition_data();
-    void besidePosition();
+    void besideRect_data();
+    void besideRect();
     void dialogUnitsToPixels_data();
     void dialogUnitsToPixels();
     void iconPosition_data();
@@ -65,49 +65,74 @@ void GeometryTest::centredPosition()
     QCOMPARE(CentredPosition(area, outerSize), topLeft);
 }
 
-void GeometryTest::besidePosition_data()
+void GeometryTest::besideRect_data()
 {
     QTest::addColumn<QRect>("area");
     QTest::addColumn<QRect>("owner");
     QTest::addColumn<QSize>("outerSize");
-    QTest::addColumn<QPoint>("topLeft");
+    QTest::addColumn<QSize>("minimumSize");
+    QTest::addColumn<QRect>("placed");
 
     const QRect screen(0, 0, 1920, 1080);
     const QRect form(760, 390, 400, 300); // centred on the screen
-    // Beside it, at the height of its centre.
-    QTest::newRow("room on the right") << screen << form << QSize(700, 600) << QPoint(1160, 240);
+    // Beside it at its own size, at the height of its centre.
+    QTest::newRow("room on the right")
+        << screen << form << QSize(700, 600) << QSize(700, 600) << QRect(1160, 240, 700, 600);
     QTest::newRow("exactly the room on the right")
-        << screen << form << QSize(760, 600) << QPoint(1160, 240);
+        << screen << form << QSize(760, 600) << QSize(300, 600) << QRect(1160, 240, 760, 600);
     QTest::newRow("no room on the right, room on the left")
-        << screen << QRect(1400, 390, 400, 300) << QSize(700, 600) << QPoint(700, 240);
+        << screen << QRect(1400, 390, 400, 300) << QSize(700, 600) << QSize(300, 600)
+        << QRect(700, 240, 700, 600);
     QTest::newRow("exactly the room on the left")
-        << screen << QRect(700, 390, 1000, 300) << QSize(700, 600) << QPoint(0, 240);
-    // Without the room on either side, centred over it, as before.
-    QTest::newRow("no room on either side") << QRect(0, 0, 1024, 768) << QRect(312, 234, 400, 300)
-                                            << QSize(630, 560) << QPoint(197, 104);
+        << screen << QRect(700, 390, 1000, 300) << QSize(700, 600) << QSize(700, 600)
+        << QRect(0, 240, 700, 600);
+    // A laptop's screen: the form centred leaves 537 px on either side, less than the help's
+    // 640. It takes the right side's room and grows by what it lost in width.
+    QTest::newRow("1366x768: narrower on the right, taller")
+        << QRect(0, 0, 1366, 768) << QRect(537, 234, 292, 300) << QSize(640, 600) << QSize(330, 600)
+        << QRect(829, 27, 537, 715);
+    QTest::newRow("narrower on the left, the wider side")
+        << QRect(0, 0, 1024, 768) << QRect(500, 234, 300, 300) << QSize(640, 500) << QSize(330, 500)
+        << QRect(0, 64, 500, 640);
+    QTest::newRow("taller only up to the area's height")
+        << QRect(0, 0, 1366, 768) << QRect(537, 234, 292, 300) << QSize(640, 700) << QSize(330, 700)
+        << QRect(829, 0, 537, 768);
+    QTest::newRow("exactly the least width")
+        << QRect(0, 0, 1024, 768) << QRect(330, 234, 364, 300) << QSize(640, 330) << QSize(330, 330)
+        << QRect(694, 64, 330, 640);
+    // Without the least width on either side, centred over it, at its own size.
+    QTest::newRow("no room on either side")
+        << QRect(0, 0, 1024, 768) << QRect(312, 234, 400, 300) << QSize(630, 560) << QSize(330, 560)
+        << QRect(197, 104, 630, 560);
     QTest::newRow("over it at the area's corner, kept inside")
-        << QRect(0, 0, 1024, 768) << QRect(0, 0, 400, 300) << QSize(1000, 700) << QPoint(0, 0);
-    // The height is kept inside the area as the form's is.
+        << QRect(0, 0, 1024, 768) << QRect(0, 0, 400, 300) << QSize(1000, 700) << QSize(1000, 700)
+        << QRect(0, 0, 1000, 700);
+    // The height is kept inside the area as the form's is, and never more than the area's.
     QTest::newRow("beside it, near the bottom")
-        << screen << QRect(100, 900, 300, 150) << QSize(600, 500) << QPoint(400, 580);
+        << screen << QRect(100, 900, 300, 150) << QSize(600, 500) << QSize(600, 500)
+        << QRect(400, 580, 600, 500);
     QTest::newRow("taller than the area under a bar along the top")
-        << QRect(0, 30, 1920, 1050) << form << QSize(700, 1100) << QPoint(1160, 30);
+        << QRect(0, 30, 1920, 1050) << form << QSize(700, 1100) << QSize(700, 1100)
+        << QRect(1160, 30, 700, 1050);
     QTest::newRow("on a screen left of the primary")
         << QRect(-1280, 0, 1280, 1024) << QRect(-1000, 400, 300, 200) << QSize(500, 400)
-        << QPoint(-700, 300);
+        << QSize(500, 400) << QRect(-700, 300, 500, 400);
     // An owner partly off the area: the help is never put beside it outside the area.
     QTest::newRow("owner past the area's right edge")
         << QRect(0, 0, 1024, 768) << QRect(1100, 100, 200, 100) << QSize(300, 200)
-        << QPoint(724, 50);
+        << QSize(100, 200) << QRect(724, 50, 300, 200);
 }
 
-void GeometryTest::besidePosition()
+void GeometryTest::besideRect()
 {
     QFETCH(QRect, area);
     QFETCH(QRect, owner);
     QFETCH(QSize, outerSize);
-    QFETCH(QPoint, topLeft);
-    QCOMPARE(BesidePosition(area, outerSize, owner), topLeft);
+    QFETCH(QSize, minimumSize);
+    QFETCH(QRect, placed);
+    const QRect rect = BesideRect(area, outerSize, minimumSize, owner);
+    QCOMPARE(rect, placed);
+    QVERIFY(area.contains(rect));
 }
 
 void GeometryTest::dialogUnitsToPixels_data()

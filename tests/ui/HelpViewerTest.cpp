@@ -224,7 +224,7 @@ void HelpViewerTest::pageOfTopic_data()
     QTest::newRow("range") << 0x3F112u << "A number out of range"
                            << "whole number from 1 to 5";
     QTest::newRow("length") << 0x3F114u << "A text too long"
-                            << "text of at most 16 bytes (UTF-8): 16 plain letters";
+                            << "text of at most 16 letters; accented letters such as";
     QTest::newRow("help failure") << 0x3F107u << "Help could not open"
                                   << "install";
     QTest::newRow("unknown topic") << 0x3F999u << "Making a map template"
@@ -241,9 +241,13 @@ void HelpViewerTest::pageOfTopic()
     const QPointer<HelpWindow>& help = h.help;
     QCOMPARE(help->PageTitle(), title);
     QVERIFY2(help->Text().contains(shows), qPrintable(help->Text()));
-    QVERIFY(help->Note().startsWith(
-        QStringLiteral("These are the built-in pages. A help file at %1 would replace them.")
-            .arg(MissingHelpFile())));
+    // No help file there: nothing under the page speaks of one; only a topic without a page
+    // has a line, which says so.
+    const bool known = title != QLatin1String("Making a map template") || topic == kFormTopic;
+    QCOMPARE(help->Note(), known ? QString()
+                                 : QStringLiteral("There is no help page for topic 0x3F999; "
+                                                  "this is the form's page."));
+    QCOMPARE(help->findChild<QLabel*>(QStringLiteral("helpNote"))->isHidden(), known);
 }
 
 void HelpViewerTest::helpFile_data()
@@ -257,8 +261,7 @@ void HelpViewerTest::helpFile_data()
                                     << "Help from %1.";
     QTest::newRow("missing") << "missing"
                              << "Making a map template"
-                             << "These are the built-in pages. A help file at %1 would replace "
-                                "them.";
+                             << "";
     // Opening a FIFO with no writer waits for ever unless it is opened without blocking.
     QTest::newRow("a FIFO") << "fifo"
                             << "Making a map template"
@@ -271,8 +274,7 @@ void HelpViewerTest::helpFile_data()
     // The program's own path is not known: nothing is looked for, in the working folder least.
     QTest::newRow("no path") << "none"
                              << "Making a map template"
-                             << "These are the built-in pages. No help file is looked for: the "
-                                "program's own path is not known.";
+                             << "";
 }
 
 void HelpViewerTest::helpFile()
@@ -299,6 +301,8 @@ void HelpViewerTest::helpFile()
     const QPointer<HelpWindow>& help = h.help;
     QCOMPARE(help->PageTitle(), title);
     QCOMPARE(help->Note(), note.contains(QLatin1String("%1")) ? note.arg(path) : note);
+    // A line with nothing to say takes no room under the page.
+    QCOMPARE(help->findChild<QLabel*>(QStringLiteral("helpNote"))->isHidden(), note.isEmpty());
 }
 
 void HelpViewerTest::hostilePages_data()
@@ -493,8 +497,12 @@ void HelpViewerTest::backAndForward()
 {
     QFETCH(QString, way);
     QFETCH(QString, over);
+    // A help file that is refused: the line under the page says why, and the mouse's buttons
+    // over it count too.
+    const QString refused = m_dir.filePath(QStringLiteral("refused-%1.HLP").arg(m_folders++));
+    QCOMPARE(::mkfifo(QFile::encodeName(refused).constData(), 0600), 0);
     HelpOverOwner h;
-    QVERIFY(h.Open(MissingHelpFile(), kFormTopic));
+    QVERIFY(h.Open(refused, kFormTopic));
     const QPointer<HelpWindow>& help = h.help;
     QVERIFY(h.Activate());
     QTextBrowser* browser = BrowserOf(*help);
@@ -737,8 +745,9 @@ void HelpViewerTest::windowOverOwnerAndReused()
     QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
              "the help is not centred over its owner");
 
-    QVERIFY(
-        h.viewer.ShowTopic(&h.owner, Bytes(m_dir.filePath(QStringLiteral("other.HLP"))), 0x3F110));
+    const QString other = m_dir.filePath(QStringLiteral("other.HLP"));
+    QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+    QVERIFY(h.viewer.ShowTopic(&h.owner, Bytes(other), 0x3F110));
     QCOMPARE(HelpOf(h.owner), help.data());
     QCOMPARE(help->PageTitle(), QStringLiteral("Not a whole number"));
     QVERIFY(help->Note().contains(QLatin1String("other.HLP")));

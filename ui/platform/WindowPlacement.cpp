@@ -28,11 +28,12 @@ void PlaceInLogicalPixels(QWidget& window, const QScreen& screen, PlacementRule 
     const QMargins frame =
         window.windowHandle() != nullptr ? window.windowHandle()->frameMargins() : QMargins();
     const QWidget* owner = window.parentWidget();
-    const QPoint outer = rule(screen.availableGeometry(), window.size().grownBy(frame),
-                              owner != nullptr ? owner->window()->frameGeometry() : QRect());
+    const QRect outer = rule(screen.availableGeometry(), window.size().grownBy(frame),
+                             window.minimumSize().grownBy(frame),
+                             owner != nullptr ? owner->window()->frameGeometry() : QRect());
     // The client area goes inside the frame's top-left corner: a move() would take the position
     // as the frame's on some platforms and as the client area's on others until it is shown.
-    window.setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), window.size()));
+    window.setGeometry(outer.marginsRemoved(frame));
 }
 
 #ifdef TOVEL_HAVE_XCB
@@ -43,23 +44,42 @@ struct PlacementBasis
     PlacementRule rule;
     QRect area;
     QSize client;
+    QSize minimumClient;
     QRect owner;
+    qreal ratio; // device pixels per logical one
 };
 
-// Where the rule puts the client window, inside frame, in device pixels.
-QPoint ClientPosition(const PlacementBasis& basis, const QMargins& frame)
+// Where the rule puts the client window, inside frame, in device pixels. A size the rule
+// changed is one that Qt's logical pixels reach (a whole number of them), no larger than the
+// rule's; an edge that meets the owner's stays where the rule put it.
+QRect ClientRect(const PlacementBasis& basis, const QMargins& frame)
 {
-    return basis.rule(basis.area, basis.client.grownBy(frame), basis.owner) +
-           QPoint(frame.left(), frame.top());
+    const QRect client = basis
+                             .rule(basis.area, basis.client.grownBy(frame),
+                                   basis.minimumClient.grownBy(frame), basis.owner)
+                             .marginsRemoved(frame);
+    if (client.size() == basis.client)
+        return client;
+    const QSize logical(static_cast<int>(client.width() / basis.ratio),
+                        static_cast<int>(client.height() / basis.ratio));
+    QRect fitted(client.topLeft(), logical * basis.ratio);
+    if (client.left() + client.width() + frame.right() == basis.owner.left())
+        fitted.moveRight(client.right());
+    return fitted;
 }
 
-// Moves the client window to position in device pixels. Sent on Qt's connection, after what Qt
-// has sent for the window.
-void MoveNativeWindow(xcb_connection_t* qtConnection, xcb_window_t window, QPoint position)
+// Moves the client window to rect in device pixels, its size too where it differs from size.
+// Sent on Qt's connection, after what Qt has sent for the window.
+void MoveNativeWindow(xcb_connection_t* qtConnection, xcb_window_t window, const QRect& rect,
+                      const QSize& size)
 {
-    const std::uint32_t values[] = {static_cast<std::uint32_t>(position.x()),
-                                    static_cast<std::uint32_t>(position.y())};
-    xcb_configure_window(qtConnection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    const std::uint32_t values[] = {
+        static_cast<std::uint32_t>(rect.x()), static_cast<std::uint32_t>(rect.y()),
+        static_cast<std::uint32_t>(rect.width()), static_cast<std::uint32_t>(rect.height())};
+    std::uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+    if (rect.size() != size)
+        mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+    xcb_configure_window(qtConnection, window, mask, values);
     xcb_flush(qtConnection);
 }
 
@@ -73,7 +93,7 @@ class FrameAfterMapping final : public QObject
 {
 public:
     FrameAfterMapping(QWindow& window, const x11::Desktop& desktop, const PlacementBasis& basis,
-                      QPoint placed)
+                      const QRect& placed)
         : QObject(&window), m_window(window), m_opacity(window.opacity()), m_desktop(desktop),
           m_basis(basis), m_placed(placed)
     {
@@ -104,16 +124,16 @@ private:
         const std::optional<QMargins> frame = x11::WaitForFrame(m_desktop, id, false);
         if (!frame)
             return;
-        const QPoint position = ClientPosition(m_basis, *frame);
-        if (position != m_placed)
-            MoveNativeWindow(qtConnection, id, position);
+        const QRect rect = ClientRect(m_basis, *frame);
+        if (rect != m_placed)
+            MoveNativeWindow(qtConnection, id, rect, m_placed.size());
     }
 
     QWindow& m_window;
     qreal m_opacity;
     x11::Desktop m_desktop;
     PlacementBasis m_basis;
-    QPoint m_placed;
+    QRect m_placed;
 };
 
 void PlaceOnX11(xcb_connection_t* qtConnection, QWidget& window, const QScreen& screen,
@@ -141,19 +161,25 @@ void PlaceOnX11(xcb_connection_t* qtConnection, QWidget& window, const QScreen& 
 
     const qreal ratio = handle->devicePixelRatio();
     // Qt maps a logical size to device pixels by multiplying and rounding, as QSize does.
-    const PlacementBasis basis{rule, desktop->workArea, window.size() * ratio, desktop->owner};
-    const QPoint position = ClientPosition(basis, frame.value_or(QMargins()));
-    // Through Qt, so that it knows where the window stands and tells the window manager that the
-    // program placed it, as the client window's corner (static gravity). The native window
-    // takes it at once, so that showing the widget finds nothing left to move. Qt reaches only
-    // the device pixels its scale lands on: the server is then given the exact one.
-    const QRect logical(DeviceToLogical(position, screen.geometry().topLeft(), ratio),
-                        window.size());
+    const PlacementBasis basis{rule,
+                               desktop->workArea,
+                               window.size() * ratio,
+                               window.minimumSize() * ratio,
+                               desktop->owner,
+                               ratio};
+    const QRect placed = ClientRect(basis, frame.value_or(QMargins()));
+    // Through Qt, so that it knows where the window stands and how large it is, and tells the
+    // window manager that the program placed it, as the client window's corner (static gravity).
+    // The native window takes it at once, so that showing the widget finds nothing left to move.
+    // Qt reaches only the device pixels its scale lands on: the server is then given the exact
+    // one.
+    const QRect logical(DeviceToLogical(placed.topLeft(), screen.geometry().topLeft(), ratio),
+                        placed.size() / ratio);
     window.setGeometry(logical);
     handle->setGeometry(logical);
-    MoveNativeWindow(qtConnection, id, position);
+    MoveNativeWindow(qtConnection, id, placed, placed.size());
     if (!frame && manager.reportsFrames)
-        new FrameAfterMapping(*handle, *desktop, basis, position);
+        new FrameAfterMapping(*handle, *desktop, basis, placed);
 }
 
 #endif

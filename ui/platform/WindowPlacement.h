@@ -1,7 +1,8 @@
 #pragma once
-// Where a top-level window first stands: a placement rule (the form's centring) applied to the
-// outer rectangle the window manager draws, frame and title bar included, before the window is
-// first shown. Everything here that names X11 stays in this file's implementation.
+// Where a top-level window first stands, and at what size: a placement rule (the form's
+// centring, the help beside the form) applied to the outer rectangle the window manager draws,
+// frame and title bar included, before the window is first shown. Everything here that names
+// X11 stays in this file's implementation.
 
 #include <QPoint>
 #include <QRect>
@@ -11,12 +12,14 @@ class QWidget;
 
 namespace tovel::ui::platform {
 
-// The top-left corner, on area, of an outer rectangle of outerSize; owner is the outer
-// rectangle of the window it belongs to, in the same pixels, or a null one where it has none.
-using PlacementRule = QPoint (*)(const QRect& area, const QSize& outerSize, const QRect& owner);
+// The outer rectangle, on area, of a window whose outer size is outerSize and could be as small
+// as minimumOuterSize (the window's minimum size, frame included); owner is the outer rectangle
+// of the window it belongs to, in the same pixels, or a null one where it has none.
+using PlacementRule = QRect (*)(const QRect& area, const QSize& outerSize,
+                                const QSize& minimumOuterSize, const QRect& owner);
 
-// Places window, not yet shown, by rule on the work area of its screen, keeping its size. Its
-// owner is the window of its parent widget, if any.
+// Places window, not yet shown, by rule on the work area of its screen, at the size the rule
+// gives it. Its owner is the window of its parent widget, if any.
 //
 // On X11 the rule works in the server's pixels, which are device pixels when Qt scales: the
 // work area the window manager publishes, the window's size as Qt maps it, and the frame the
