@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 
 namespace tovel {
 namespace {
@@ -27,11 +28,24 @@ std::string Section(const std::string& page, const std::string& name)
     return page.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
 }
 
+// Text as the page's source writes it: letters beyond ASCII as roff's escapes for them, which
+// render on every output device.
+std::string AsRoff(std::string text)
+{
+    static const std::pair<std::string, std::string> kEscapes[] = {{"\xC3\xA9", "\\('e"}};
+    for (const auto& [letter, escape] : kEscapes) {
+        for (std::size_t at = text.find(letter); at != std::string::npos;
+             at = text.find(letter, at + escape.size()))
+            text.replace(at, letter.size(), escape);
+    }
+    return text;
+}
+
 // A field's entry as the page writes it: its label as the tag, then what it accepts as a
 // sentence, then its default.
 std::string ExpectedEntry(const form::FieldTemplate& field, const std::string& defaultText)
 {
-    std::string accepts = DescribeField(field);
+    std::string accepts = AsRoff(DescribeField(field));
     accepts[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(accepts[0])));
     return ".TP\n.B " + std::string(field.label) + "\n" + accepts +
            ".\nDefault: " + (defaultText.empty() ? "empty" : defaultText) + ".\n";
