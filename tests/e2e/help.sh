@@ -111,7 +111,7 @@ box=$(wait_window tovel) || fail "no message box after the form"
     fail "the program ended (status $(cat "$WORK/status")) before its message was dismissed"
 wait_until 5 has_focus "$box" || fail "the message box did not get the keyboard"
 
-help_made() { [ -n "$(xdotool search --name '^tovel Help$' 2>/dev/null)" ]; }
+help_made() { [ -n "$(search_windows --name '^tovel Help$')" ]; }
 # Once the box has read F2, a key it ignores, everything F1 led to has reached the X server, a
 # help window among them, mapped or not.
 if ! key_read "$box" F1 || ! key_read "$box" F2; then
