@@ -22,6 +22,9 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <stdexcept>
+#include <string>
+
 namespace tovel::ui {
 namespace {
 
@@ -155,9 +158,7 @@ int CMapDlg::DoModal()
         *this, [](const QRect& area, const QSize& outer, const QRect& /*owner*/) {
             return CentredPosition(area, outer);
         });
-    QLineEdit* first = FieldById(field::kFileName);
-    first->setFocus(Qt::OtherFocusReason);
-    first->selectAll();
+    FocusFieldSelectAll(field::kFileName);
     // A window that another program destroys ends the form as Cancel does, rather than leaving
     // the process running without a window.
     const platform::ForeignDestroyWatch watch(*this, [this] { OnCancel(); });
@@ -216,8 +217,9 @@ void CMapDlg::OnBrowse()
 // field cannot hold exactly (see IsTakeablePath) counts as no choice and leaves it as it was.
 void CMapDlg::TakeChosenPath(const QString& path)
 {
-    if (IsTakeablePath(path))
-        FieldById(field::kFileName)->setText(path);
+    QLineEdit* fileName = FieldById(field::kFileName);
+    if (fileName != nullptr && IsTakeablePath(path))
+        fileName->setText(path);
 }
 
 void CMapDlg::TakeDroppedPath(const QByteArray& path)
@@ -294,14 +296,24 @@ QLineEdit* CMapDlg::FieldById(int fieldId) const
     return index ? m_fields[*index] : nullptr;
 }
 
+// An exchange step on a field the form does not have is a fault of the exchange table: it stops
+// the exchange, which reports an internal error, rather than reading or writing nothing.
+QLineEdit& CMapDlg::ExchangedField(int fieldId) const
+{
+    QLineEdit* edit = FieldById(fieldId);
+    if (edit == nullptr)
+        throw std::out_of_range("no field with id " + std::to_string(fieldId));
+    return *edit;
+}
+
 std::string CMapDlg::FieldText(int fieldId) const
 {
-    return ToLocal8(FieldById(fieldId)->text());
+    return ToLocal8(ExchangedField(fieldId).text());
 }
 
 void CMapDlg::SetFieldText(int fieldId, const std::string& text)
 {
-    FieldById(fieldId)->setText(FromLocal8(text));
+    ExchangedField(fieldId).setText(FromLocal8(text));
 }
 
 void CMapDlg::SetFieldEntryLimit(int fieldId, int maxBytes)
@@ -310,11 +322,14 @@ void CMapDlg::SetFieldEntryLimit(int fieldId, int maxBytes)
         m_fields[*index]->Limit()->SetMaxBytes(maxBytes);
 }
 
+// Where there is no such field the focus stays where it is: this runs as a failed step ends,
+// and the step's own message has been shown.
 void CMapDlg::FocusFieldSelectAll(int fieldId)
 {
-    QLineEdit* edit = FieldById(fieldId);
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->selectAll();
+    if (QLineEdit* edit = FieldById(fieldId)) {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+    }
 }
 
 } // namespace tovel::ui

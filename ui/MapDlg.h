@@ -29,7 +29,9 @@ struct MapDlgServices
     IFileChooser& chooser;
 };
 
-class CMapDlg final : public QDialog, private IExchangeFields
+// The form is the exchange's fields: what the record's exchange steps read, write, limit and
+// focus, by field id.
+class CMapDlg final : public QDialog, public IExchangeFields
 {
     Q_OBJECT
 public:
@@ -74,7 +76,10 @@ private:
     QLineEdit* CreateField(std::size_t index, DialogBaseUnits base);
     QPushButton* CreateButton(const form::ButtonTemplate& row, DialogBaseUnits base);
     void CreateLabel(const form::FieldTemplate& row, QLineEdit* buddy, DialogBaseUnits base);
+    // The field with that id; nullptr for an id no field has.
     QLineEdit* FieldById(int fieldId) const;
+    // The same for an exchange step: an id no field has throws std::out_of_range.
+    QLineEdit& ExchangedField(int fieldId) const;
 
     MapDlgServices m_services;
     CMapSettings m_settings;
