@@ -112,8 +112,8 @@ QLineEdit* CMapDlg::CreateField(std::size_t index, DialogBaseUnits base)
     // A path is longer than its field shows: the tooltip shows the whole path once it is cut.
     edit->SetToolTipTexts(accepts, FromLocal8(form::kHelpKeyHint), row.holdsPath);
     if (row.holdsPath) {
-        edit->SetTakesDroppedFile(true);
-        connect(edit, &FieldEdit::fileDropped, this, &CMapDlg::TakeDroppedPath);
+        edit->SetDroppedFileTaker(
+            [this](const QByteArray& path, bool take) { return TakeDroppedPath(path, take); });
     }
     m_fields[index] = edit;
     return edit;
@@ -215,17 +215,20 @@ void CMapDlg::OnBrowse()
 
 // A path chosen in the chooser or dropped on FILE NAME replaces the field's whole text. One the
 // field cannot hold exactly (see IsTakeablePath) counts as no choice and leaves it as it was.
-void CMapDlg::TakeChosenPath(const QString& path)
+bool CMapDlg::TakeChosenPath(const QString& path, bool take)
 {
     QLineEdit* fileName = FieldById(field::kFileName);
-    if (fileName != nullptr && IsTakeablePath(path))
+    if (fileName == nullptr || !IsTakeablePath(path))
+        return false;
+    if (take)
         fileName->setText(path);
+    return true;
 }
 
-void CMapDlg::TakeDroppedPath(const QByteArray& path)
+bool CMapDlg::TakeDroppedPath(const QByteArray& path, bool take)
 {
-    if (const std::optional<QString> text = PathText(path))
-        TakeChosenPath(*text);
+    const std::optional<QString> text = PathText(path);
+    return text && TakeChosenPath(*text, take);
 }
 
 void CMapDlg::OnHelpKey()

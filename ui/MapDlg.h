@@ -61,8 +61,9 @@ private:
     void OnOK();
     void OnCancel();
     void OnBrowse();
-    void TakeChosenPath(const QString& path);
-    void TakeDroppedPath(const QByteArray& path);
+    // Whether the path would replace FILE NAME's text; with take, replaces it.
+    bool TakeChosenPath(const QString& path, bool take = true);
+    bool TakeDroppedPath(const QByteArray& path, bool take);
     void OnHelpKey();
     void EndDialog(int result) { done(result); }
     void MoveFocusInGroup(QWidget* from, int step);
