@@ -45,7 +45,7 @@ run_program() {
     mkdir -p -m 700 "$WORK/runtime"
 
     local form
-    form=$(wait_window tovel "$FORM_TIMEOUT") ||
+    form=$(wait_keyboard_window tovel "$FORM_TIMEOUT") ||
         fail "the form did not appear within $FORM_TIMEOUT s"
     PROGRAM_PID=$(xdotool getwindowpid "$form" 2>/dev/null || true)
     if [ -n "${AFTER_FORM_APPEARS:-}" ]; then

@@ -89,6 +89,15 @@ first_window_titled() {
 # seconds, 30 by default, for a loaded machine.
 wait_window() { wait_until "${2:-30}" first_window_titled "$1"; }
 
+# The same for a window that takes the keyboard as it appears (the form, a message box, the
+# help): waits until it has it too, so that the keys sent next reach it. A window is mapped
+# before it is given the keyboard, and keys sent in between go elsewhere.
+wait_keyboard_window() {
+    local id
+    id=$(wait_window "$1" "${2:-30}") && wait_until 10 has_focus "$id" || return 1
+    echo "$id"
+}
+
 # Waits until the program has ended and prints its exit status.
 wait_exit() {
     if ! wait_until 10 test -s "$WORK/status"; then
