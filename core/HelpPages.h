@@ -4,9 +4,10 @@
 //
 // Format: Markdown in UTF-8, whose lines end in CR, LF or CR LF, as in Markdown itself. A line
 // "<!-- topic 0x20066 -->" starts the page of that topic (the number in hexadecimal), which
-// runs up to the next such line; a text without any topic line is one page for every topic. A line "<!-- fields -->" stands for the table of the form's
-// fields (label, what it accepts, default), made from the field table so that no range is
-// written twice. A link to "topic:0x3F112" leads to that topic's page.
+// runs up to the next such line; a text without any topic line is one page for every topic. A
+// line "<!-- fields -->" stands for the table of the form's fields (label, what it accepts,
+// default), made from the field table so that no range is written twice. A link to
+// "topic:0x3F112" leads to that topic's page.
 
 #include "platform/SmallRegularFile.h"
 
