@@ -53,7 +53,7 @@ help_case() {
     esac
     read -r fx fy fw fh <<<"$(outer_geometry "$form")"
     keys F1
-    help=$(wait_window "tovel Help") || fail "$name: no help window (the form is blocked?)"
+    help=$(wait_keyboard_window "tovel Help") || fail "$name: no help window (the form is blocked?)"
     read -r hx hy hw hh <<<"$(outer_geometry "$help")"
     place="help at $hx,$hy ${hw}x$hh, form at $fx,$fy ${fw}x$fh on a screen of ${sw}x$sh"
     if [ $((fx + fw + hw)) -le "$sw" ]; then
@@ -100,7 +100,8 @@ form=$(wait_window tovel) || fail "the form did not appear"
 wait_until 5 has_focus "$form" || fail "the form did not get the keyboard"
 type_text "$WORK/no-such-folder/map.txt"
 keys F1
-wait_window "tovel Help" >/dev/null || fail "no help window"
+# The help takes the keyboard as it shows: only then is it given back to the form.
+wait_keyboard_window "tovel Help" >/dev/null || fail "no help window"
 xdotool windowfocus --sync "$form"
 wait_until 5 has_focus "$form" || fail "the form did not get the keyboard back"
 keys Return
@@ -224,7 +225,8 @@ xdotool windowclose "$help"
 wait_until 5 window_gone "$help" || fail "the help window was not destroyed"
 wait_until 5 has_focus "$form" || fail "the keyboard did not return to the form"
 keys F1
-wait_window "tovel Help" >/dev/null || fail "F1 opened no help after the help window was destroyed"
+wait_keyboard_window "tovel Help" >/dev/null ||
+    fail "F1 opened no help after the help window was destroyed"
 copy_help_page "How to fill in the form"
 close_help_and_form "destroyed help"
 rm "$help_file"
@@ -290,7 +292,7 @@ wait_until 5 no_help_window || fail "F1 held: Esc did not close the help"
 form=$(wait_window tovel) || fail "F1 held: the form is gone"
 wait_until 5 has_focus "$form" || fail "F1 held: the form did not get the keyboard back"
 xdotool key --delay 15 --repeat 40 F1
-wait_window "tovel Help" >/dev/null || fail "F1 held: no help window"
+wait_keyboard_window "tovel Help" >/dev/null || fail "F1 held: no help window"
 wait_until 10 has_windows "tovel Help" 1 || fail "F1 held: not one help window"
 close_help_and_form "F1 held"
 [ "$(opens)" = $((2 * once)) ] ||
