@@ -88,7 +88,7 @@ TEST_P(HelpPageChoice, PageAndNote)
     EXPECT_EQ(page.note, c.note);
 }
 
-const SmallFileResult kMissing{SmallFileStatus::Missing, {}, {}};
+const SmallFileResult kMissing{SmallFileStatus::Missing, {}, {}, {}};
 const std::string kMissingNote =
     "These are the built-in pages. A help file at /opt/x/tovel.HLP would replace them.";
 
@@ -103,28 +103,28 @@ INSTANTIATE_TEST_SUITE_P(Topics, HelpPageChoice, ::testing::Values(
                kMissingNote + " There is no help page for topic 0x3F999; this is the form's page."}));
 
 INSTANTIATE_TEST_SUITE_P(HelpFile, HelpPageChoice, ::testing::Values(
-    ChoiceCase{"its page", {SmallFileStatus::Read, kFileWithFormPage, {}}, 0x20066,
+    ChoiceCase{"its page", {SmallFileStatus::Read, kFileWithFormPage, {}, {}}, 0x20066,
                "# From the file", "Help from /opt/x/tovel.HLP."},
-    ChoiceCase{"a topic it lacks", {SmallFileStatus::Read, kFileWithFormPage, {}}, 0x3F112,
+    ChoiceCase{"a topic it lacks", {SmallFileStatus::Read, kFileWithFormPage, {}, {}}, 0x3F112,
                "# A number out of range",
                "The help file /opt/x/tovel.HLP has no page for topic 0x3F112; this is the built-in page."},
-    ChoiceCase{"no topic lines: one page for all", {SmallFileStatus::Read, "# Plain\ntext\n", {}},
+    ChoiceCase{"no topic lines: one page for all", {SmallFileStatus::Read, "# Plain\ntext\n", {}, {}},
                0x3F110, "# Plain", "Help from /opt/x/tovel.HLP."},
-    ChoiceCase{"its page, CR line ends", {SmallFileStatus::Read, "<!-- topic 0x20066 -->\r# From the file\r", {}},
+    ChoiceCase{"its page, CR line ends", {SmallFileStatus::Read, "<!-- topic 0x20066 -->\r# From the file\r", {}, {}},
                0x20066, "# From the file", "Help from /opt/x/tovel.HLP."},
-    ChoiceCase{"not a regular file", {SmallFileStatus::NotRegularFile, {}, {}}, 0x20066,
+    ChoiceCase{"not a regular file", {SmallFileStatus::NotRegularFile, {}, {}, {}}, 0x20066,
                "# Making a map template",
                "The help file /opt/x/tovel.HLP is not used: it is not a regular file. These are the built-in pages."},
-    ChoiceCase{"too large", {SmallFileStatus::TooLarge, {}, {}}, 0x20066, "# Making a map template",
+    ChoiceCase{"too large", {SmallFileStatus::TooLarge, {}, {}, {}}, 0x20066, "# Making a map template",
                "The help file /opt/x/tovel.HLP is not used: it is larger than 1024 bytes. These are the built-in pages."},
-    ChoiceCase{"unreadable", {SmallFileStatus::Unreadable, {}, "Permission denied"}, 0x20066,
+    ChoiceCase{"unreadable", {SmallFileStatus::Unreadable, {}, "Permission denied", {}}, 0x20066,
                "# Making a map template",
                "The help file /opt/x/tovel.HLP cannot be read (Permission denied). These are the built-in pages."},
     ChoiceCase{"its page, too costly to lay out",
-               {SmallFileStatus::Read, "<!-- topic 0x20066 -->\n# Costly\n" + std::string(5000, '*'), {}},
+               {SmallFileStatus::Read, "<!-- topic 0x20066 -->\n# Costly\n" + std::string(5000, '*'), {}, {}},
                0x20066, "# Making a map template",
                "The help file /opt/x/tovel.HLP has a page for topic 0x20066 that would take too long to lay out; this is the built-in page."},
-    ChoiceCase{"no path: nothing read is used", {SmallFileStatus::Read, kFileWithFormPage, {}},
+    ChoiceCase{"no path: nothing read is used", {SmallFileStatus::Read, kFileWithFormPage, {}, {}},
                0x20066, "# Making a map template",
                "These are the built-in pages. No help file is looked for: the program's own path is not known.", ""}));
 // clang-format on
