@@ -37,6 +37,8 @@ xdotool mousemove 0 0
 wait_until 10 tooltip_gone || fail "the tooltip over OK stayed after the pointer left"
 echo "PASS: a tooltip appeared over OK"
 
+# The keys go to the form: the pointer's tooltips come and go as windows of their own.
+wait_until 10 has_focus "$form" || fail "the form does not have the keyboard"
 keys Tab Tab # past Brows... to NAME, its text selected
 type_text abcdefghijkl
 tooltip_gone || fail "a tooltip appeared while NAME took every letter"
