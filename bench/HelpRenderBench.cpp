@@ -176,7 +176,7 @@ std::string EverythingAtOnce()
 QTextBrowser* ShowPage(tovel::ui::HelpWindow& window, const std::string& helpText,
                        const std::string& builtInPages)
 {
-    window.ShowTopic("/bench/tovel.HLP", SmallFileResult{SmallFileStatus::Read, helpText, {}},
+    window.ShowTopic("/bench/tovel.HLP", SmallFileResult{SmallFileStatus::Read, helpText, {}, {}},
                      builtInPages, kFormHelpTopic);
     QCoreApplication::processEvents();
     window.grab();

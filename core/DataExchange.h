@@ -14,7 +14,9 @@
 namespace tovel {
 
 // The form's text fields as an exchange needs them, addressed by field id. Texts are bytes
-// in the local 8-bit encoding; an entry limit is counted in those bytes.
+// in the local 8-bit encoding; an entry limit is counted in those bytes. An id no field has is
+// a fault of the exchange: reading or setting its text throws, which stops the exchange as an
+// internal error; a limit or the focus for it changes nothing.
 class IExchangeFields
 {
 public:

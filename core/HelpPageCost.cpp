@@ -1,5 +1,7 @@
 #include "HelpPageCost.h"
 
+#include "MarkdownLines.h"
+
 #include <algorithm>
 
 namespace tovel {
@@ -22,7 +24,7 @@ std::uint64_t ListItemsStarted(std::string_view line)
                 break;
             at = digits + 1;
         }
-        if (at != line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r')
+        if (at != line.size() && line[at] != ' ' && line[at] != '\t')
             break;
         ++items;
     }
@@ -56,7 +58,7 @@ PageCost EstimatePageCost(std::string_view markdown)
         lines = pieces = length = listItems = widestRow = 0;
     };
     const auto eachLine = [&](std::string_view line) {
-        if (line.find_first_not_of(" \t\r") == std::string_view::npos) {
+        if (line.find_first_not_of(" \t") == std::string_view::npos) {
             endParagraph();
             return;
         }
@@ -66,13 +68,13 @@ PageCost EstimatePageCost(std::string_view markdown)
         std::uint64_t bars = 0;
         std::size_t word = 0;
         for (const char c : line) {
-            word = c == ' ' || c == '\t' || c == '\r' ? 0 : word + 1;
+            word = c == ' ' || c == '\t' ? 0 : word + 1;
             cost.longestWord = std::max(cost.longestWord, word);
             // Every character that can open or close a piece of its own: emphasis, code, links
-            // and images, autolinks (":", "@", "."), escapes and entities, tables, a line break
-            // (CR) and a NUL, which the import takes as a piece of its own.
+            // and images, autolinks (":", "@", "."), escapes and entities, tables, and a NUL,
+            // which the import takes as a piece of its own.
             if (c == '\0' ||
-                std::string_view("\\&*_`<>[]!()~|:@.\r").find(c) != std::string_view::npos)
+                std::string_view("\\&*_`<>[]!()~|:@.").find(c) != std::string_view::npos)
                 ++pieces;
             if (c == '|')
                 ++bars;
@@ -82,11 +84,7 @@ PageCost EstimatePageCost(std::string_view markdown)
         widestRow = std::max(widestRow, bars);
         listItems += ListItemsStarted(line);
     };
-    for (std::string_view rest = markdown; !rest.empty();) {
-        const std::size_t end = rest.find('\n');
-        eachLine(rest.substr(0, end));
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    }
+    ForEachMarkdownLine(markdown, eachLine);
     endParagraph();
     cost.structureWork = structureLines * markdown.size();
     return cost;

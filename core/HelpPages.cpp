@@ -6,6 +6,7 @@
 #include "HelpPageCost.h"
 #include "HelpStrings.h"
 #include "MapSettings.h"
+#include "MarkdownLines.h"
 #include "MessageBox.h"
 
 #include <charconv>
@@ -18,7 +19,7 @@ constexpr std::string_view kTopicLinkScheme = "topic:";
 
 std::string_view Trimmed(std::string_view text)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!text.empty() && blank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && blank(text.back()))
@@ -68,17 +69,10 @@ bool IsFieldsLine(std::string_view line)
     return comment && *comment == "fields";
 }
 
-// Calls each(line, topic-it-starts) for every line of text, the line without its LF.
+// Calls each(line, topic-it-starts) for every line of text, the line without its line end.
 template <typename Each> void ForEachLine(std::string_view text, Each each)
 {
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        each(line, TopicLine(line));
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
+    ForEachMarkdownLine(text, [&](std::string_view line) { each(line, TopicLine(line)); });
 }
 
 // A text as one Markdown table cell: characters with a meaning there are escaped.

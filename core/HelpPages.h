@@ -2,11 +2,12 @@
 // The help pages: the format of the help file and of the built-in pages, the page shown for a
 // topic, and the line that says where it comes from.
 //
-// Format: Markdown in UTF-8. A line "<!-- topic 0x20066 -->" starts the page of that topic
-// (the number in hexadecimal), which runs up to the next such line; a text without any topic
-// line is one page for every topic. A line "<!-- fields -->" stands for the table of the form's
-// fields (label, what it accepts, default), made from the field table so that no range is
-// written twice. A link to "topic:0x3F112" leads to that topic's page.
+// Format: Markdown in UTF-8, whose lines end in CR, LF or CR LF, as in Markdown itself. A line
+// "<!-- topic 0x20066 -->" starts the page of that topic (the number in hexadecimal), which
+// runs up to the next such line; a text without any topic line is one page for every topic. A
+// line "<!-- fields -->" stands for the table of the form's fields (label, what it accepts,
+// default), made from the field table so that no range is written twice. A link to
+// "topic:0x3F112" leads to that topic's page.
 
 #include "platform/SmallRegularFile.h"
 
@@ -23,8 +24,9 @@ std::string TopicName(unsigned topic);
 std::optional<unsigned> TopicOfLink(std::string_view link);
 
 // The page of a topic in a help text, with its fields lines expanded; nothing when the text
-// has topic lines but none for this topic. A byte-order mark before the text is skipped. The
-// page stops growing once it is longer than maxBytes, since it is then not shown anyway.
+// has topic lines but none for this topic. The page's lines end in LF, whatever ended them in
+// the text. A byte-order mark before the text is skipped. The page stops growing once it is
+// longer than maxBytes, since it is then not shown anyway.
 std::optional<std::string> FindHelpPage(std::string_view helpText, unsigned topic,
                                         std::size_t maxBytes = std::string::npos);
 

@@ -1,6 +1,7 @@
 #include "FieldEdit.h"
 
 #include "ByteLimitValidator.h"
+#include "FileAddress.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -39,19 +40,16 @@ void CopyRatherThanMove(QDropEvent& event)
 
 std::optional<QByteArray> DroppedLocalFile(const QMimeData& data)
 {
-    if (!data.hasUrls())
+    // The source's own bytes, read by the address rule. QUrl takes "file:relative.txt" and an
+    // address with a query for local files, and QUrl::toLocalFile() would decode the bytes as
+    // UTF-8, putting U+FFFD for each byte of a name that is not, and that text names another
+    // file.
+    const QByteArray uriList = data.data(QStringLiteral("text/uri-list"));
+    const std::optional<std::string> path = LocalPathOfUriList(
+        std::string_view(uriList.constData(), static_cast<std::size_t>(uriList.size())));
+    if (!path)
         return std::nullopt;
-    const QList<QUrl> urls = data.urls();
-    if (urls.size() != 1 || !urls.first().isLocalFile())
-        return std::nullopt;
-    // "file://localhost/..." names this machine too; any other host is a network share, whose
-    // path here would name a local file of the same name.
-    const QString host = urls.first().host();
-    if (!host.isEmpty() && host != QLatin1String("localhost"))
-        return std::nullopt;
-    // The bytes the address spells. QUrl::toLocalFile() would decode them as UTF-8, putting
-    // U+FFFD for each byte of a name that is not, and that text names another file.
-    return QByteArray::fromPercentEncoding(urls.first().path(QUrl::FullyEncoded).toLatin1());
+    return QByteArray(path->data(), static_cast<qsizetype>(path->size()));
 }
 
 // The rules sit in the validator because every way text enters a QLineEdit ends in the same
@@ -144,8 +142,8 @@ void FieldEdit::changeEvent(QEvent* event)
 // which names no file: a field that takes dropped files hands the path on instead, to replace
 // its whole text as a path chosen in the chooser does. And no field takes a drop that carries a
 // local file as a move, since the file manager it came from then removes the file; a drop that
-// can only move it is refused. Everything else is text under the field's usual rules. True when
-// the drag or drop was dealt with here.
+// can only move it is refused, as is a path the taker refuses. Everything else is text under the
+// field's usual rules. True when the drag or drop was dealt with here.
 bool FieldEdit::TakeFileDrop(QDropEvent& event, bool dropped)
 {
     const QMimeData* mimeData = event.mimeData();
@@ -156,13 +154,15 @@ bool FieldEdit::TakeFileDrop(QDropEvent& event, bool dropped)
         return true;
     }
     const std::optional<QByteArray> path =
-        m_takesDroppedFile ? DroppedLocalFile(*mimeData) : std::nullopt;
+        m_takeDroppedFile ? DroppedLocalFile(*mimeData) : std::nullopt;
     if (!path)
         return false;
-    event.setDropAction(Qt::CopyAction);
-    event.accept();
-    if (dropped)
-        emit fileDropped(*path);
+    if (m_takeDroppedFile(*path, dropped)) {
+        event.setDropAction(Qt::CopyAction);
+        event.accept();
+    } else {
+        event.ignore();
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 
+#include <functional>
 #include <optional>
 
 class QDropEvent;
@@ -17,7 +18,8 @@ class ByteLimitValidator;
 
 // The path of a drop that carries exactly one local file (text/uri-list), as the bytes its
 // address spells ("drop%20me.txt" becomes "drop me.txt", "caf%E9.txt" the byte E9, which is not
-// UTF-8); nothing for any other drop.
+// UTF-8); nothing for any other drop, nor for an address that may name something else than one
+// absolute local path (see LocalPathOfAddress).
 std::optional<QByteArray> DroppedLocalFile(const QMimeData& data);
 
 class FieldEdit final : public QLineEdit
@@ -34,12 +36,13 @@ public:
     // while that is wider than the field shows; then lastLine on a line of its own.
     void SetToolTipTexts(const QString& accepts, const QString& lastLine, bool wholeTextWhenCut);
 
-    // A dropped local file is never inserted as text: its path goes to fileDropped instead.
-    void SetTakesDroppedFile(bool takes) { m_takesDroppedFile = takes; }
+    // Whether the path of a local file dragged over the field would be taken; with take (the
+    // file dropped), takes it.
+    using DroppedFileTaker = std::function<bool(const QByteArray& path, bool take)>;
 
-signals:
-    // A local file was dropped on a field that takes dropped files; its path, as bytes.
-    void fileDropped(const QByteArray& path);
+    // A dropped local file is never inserted as text: its path goes to taker instead, and one it
+    // refuses is a refused drop, which the drag source hears of.
+    void SetDroppedFileTaker(DroppedFileTaker taker) { m_takeDroppedFile = std::move(taker); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -60,7 +63,7 @@ private:
     QString m_accepts;
     QString m_toolTipLastLine;
     bool m_wholeTextWhenCut = false;
-    bool m_takesDroppedFile = false;
+    DroppedFileTaker m_takeDroppedFile;
     QMetaObject::Connection m_showWhenFocused;
 };
 

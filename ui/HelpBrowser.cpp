@@ -100,6 +100,13 @@ void HelpBrowser::Open(unsigned topic, bool fresh)
     Show();
 }
 
+std::optional<unsigned> HelpBrowser::CurrentTopic() const
+{
+    if (m_at >= m_topics.size())
+        return std::nullopt;
+    return m_topics[m_at];
+}
+
 void HelpBrowser::backward()
 {
     if (m_at == 0)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tovel::ui {
@@ -29,6 +30,9 @@ public:
     // Shows the page of topic; with fresh, the pages before it are forgotten. The pages after
     // the one shown are forgotten either way, as a browser forgets them.
     void Open(unsigned topic, bool fresh);
+
+    // The topic of the page on screen, if one is.
+    std::optional<unsigned> CurrentTopic() const;
 
     // Back and Forward. The browser's own history is not used: it would show pages through its
     // own Markdown import, which reads HTML.

@@ -21,14 +21,20 @@ HelpViewer::~HelpViewer()
 
 bool HelpViewer::ShowTopic(QWidget* owner, const std::string& helpFile, unsigned topic)
 {
-    std::string builtInPages = BuiltInHelpPages();
-    if (builtInPages.empty())
-        return false;
     QWidget* window = CurrentOwner(owner);
     // A closed window only waits to be deleted: a request that comes before it is (F1 right
     // after Esc) gets a new one.
     if (m_window && (m_window->parentWidget() != window || !m_window->isVisible()))
         delete m_window;
+    // F1 held down asks for the page on screen with every repeat: reading and laying it out
+    // again each time would freeze the window for as long as the repeats took to come.
+    if (m_window && m_window->ShowsAsItIs(helpFile, topic)) {
+        m_window->BringToFront();
+        return true;
+    }
+    std::string builtInPages = BuiltInHelpPages();
+    if (builtInPages.empty())
+        return false;
     if (!m_window)
         m_window = new HelpWindow(window);
     m_window->ShowTopic(helpFile,

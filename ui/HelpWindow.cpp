@@ -112,9 +112,19 @@ HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner), m_destroyWatch(*this, [
 void HelpWindow::ShowTopic(std::string helpFilePath, tovel::platform::SmallFileResult helpFile,
                            std::string builtInPages, unsigned topic)
 {
+    // The same page read again, as where the file's state could not be told for sure: laying it
+    // out again would show nothing new, and a held F1 would queue one layout for every repeat.
+    const bool same =
+        isVisible() && m_browser->CurrentTopic() == topic && helpFilePath == m_helpFilePath &&
+        helpFile.status == m_helpFile.status && helpFile.text == m_helpFile.text &&
+        helpFile.systemText == m_helpFile.systemText && builtInPages == m_builtInPages;
     m_helpFilePath = std::move(helpFilePath);
     m_helpFile = std::move(helpFile);
     m_builtInPages = std::move(builtInPages);
+    if (same) {
+        BringToFront();
+        return;
+    }
     if (!isVisible())
         PlaceBesideOwner();
     show();
@@ -125,8 +135,23 @@ void HelpWindow::ShowTopic(std::string helpFilePath, tovel::platform::SmallFileR
     // Once shown, so that the page is laid out at the window's width: at a new widget's few
     // pixels a long word alone takes seconds.
     m_browser->Open(topic, true);
+    BringToFront();
+}
+
+bool HelpWindow::ShowsAsItIs(const std::string& helpFilePath, unsigned topic) const
+{
+    return isVisible() && m_browser->CurrentTopic() == topic && helpFilePath == m_helpFilePath &&
+           (helpFilePath.empty() ||
+            tovel::platform::SameFileState(m_helpFile.stamp,
+                                           tovel::platform::StampOfFile(helpFilePath)));
+}
+
+void HelpWindow::BringToFront()
+{
     raise();
-    activateWindow();
+    // Once it has the keyboard, asking again would only send the window system another request.
+    if (!isActiveWindow())
+        activateWindow();
     m_browser->setFocus(Qt::OtherFocusReason);
 }
 

@@ -49,6 +49,14 @@ public:
     void ShowTopic(std::string helpFilePath, tovel::platform::SmallFileResult helpFile,
                    std::string builtInPages, unsigned topic);
 
+    // Whether the window is on screen with the page of topic, from the help file at
+    // helpFilePath as it is now: asking for that page again needs only BringToFront. Looks at
+    // the file without opening it.
+    bool ShowsAsItIs(const std::string& helpFilePath, unsigned topic) const;
+
+    // Raises the window and gives its text the keyboard.
+    void BringToFront();
+
     QString Text() const;      // the page as plain text
     QString Note() const;      // the line under it
     QString PageTitle() const; // the page's first line, also its accessible name

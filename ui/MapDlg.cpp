@@ -22,6 +22,9 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <stdexcept>
+#include <string>
+
 namespace tovel::ui {
 namespace {
 
@@ -113,8 +116,8 @@ QLineEdit* CMapDlg::CreateField(std::size_t index, DialogBaseUnits base)
     // A path is longer than its field shows: the tooltip shows the whole path once it is cut.
     edit->SetToolTipTexts(accepts, FromLocal8(form::kHelpKeyHint), row.holdsPath);
     if (row.holdsPath) {
-        edit->SetTakesDroppedFile(true);
-        connect(edit, &FieldEdit::fileDropped, this, &CMapDlg::TakeDroppedPath);
+        edit->SetDroppedFileTaker(
+            [this](const QByteArray& path, bool take) { return TakeDroppedPath(path, take); });
     }
     m_fields[index] = edit;
     return edit;
@@ -163,9 +166,7 @@ int CMapDlg::DoModal()
     platform::PlaceBeforeFirstShow(
         *this, [](const QRect& area, const QSize& outer, const QSize& /*minimum*/,
                   const QRect& /*owner*/) { return QRect(CentredPosition(area, outer), outer); });
-    QLineEdit* first = FieldById(field::kFileName);
-    first->setFocus(Qt::OtherFocusReason);
-    first->selectAll();
+    FocusFieldSelectAll(field::kFileName);
     // A window that another program destroys ends the form as Cancel does, rather than leaving
     // the process running without a window.
     const platform::ForeignDestroyWatch watch(*this, [this] { OnCancel(); });
@@ -222,16 +223,20 @@ void CMapDlg::OnBrowse()
 
 // A path chosen in the chooser or dropped on FILE NAME replaces the field's whole text. One the
 // field cannot hold exactly (see IsTakeablePath) counts as no choice and leaves it as it was.
-void CMapDlg::TakeChosenPath(const QString& path)
+bool CMapDlg::TakeChosenPath(const QString& path, bool take)
 {
-    if (IsTakeablePath(path))
-        FieldById(field::kFileName)->setText(path);
+    QLineEdit* fileName = FieldById(field::kFileName);
+    if (fileName == nullptr || !IsTakeablePath(path))
+        return false;
+    if (take)
+        fileName->setText(path);
+    return true;
 }
 
-void CMapDlg::TakeDroppedPath(const QByteArray& path)
+bool CMapDlg::TakeDroppedPath(const QByteArray& path, bool take)
 {
-    if (const std::optional<QString> text = PathText(path))
-        TakeChosenPath(*text);
+    const std::optional<QString> text = PathText(path);
+    return text && TakeChosenPath(*text, take);
 }
 
 void CMapDlg::OnHelpKey()
@@ -302,14 +307,24 @@ QLineEdit* CMapDlg::FieldById(int fieldId) const
     return index ? m_fields[*index] : nullptr;
 }
 
+// An exchange step on a field the form does not have is a fault of the exchange table: it stops
+// the exchange, which reports an internal error, rather than reading or writing nothing.
+QLineEdit& CMapDlg::ExchangedField(int fieldId) const
+{
+    QLineEdit* edit = FieldById(fieldId);
+    if (edit == nullptr)
+        throw std::out_of_range("no field with id " + std::to_string(fieldId));
+    return *edit;
+}
+
 std::string CMapDlg::FieldText(int fieldId) const
 {
-    return ToLocal8(FieldById(fieldId)->text());
+    return ToLocal8(ExchangedField(fieldId).text());
 }
 
 void CMapDlg::SetFieldText(int fieldId, const std::string& text)
 {
-    FieldById(fieldId)->setText(FromLocal8(text));
+    ExchangedField(fieldId).setText(FromLocal8(text));
 }
 
 void CMapDlg::SetFieldEntryLimit(int fieldId, int maxBytes)
@@ -318,11 +333,14 @@ void CMapDlg::SetFieldEntryLimit(int fieldId, int maxBytes)
         m_fields[*index]->Limit()->SetMaxBytes(maxBytes);
 }
 
+// Where there is no such field the focus stays where it is: this runs as a failed step ends,
+// and the step's own message has been shown.
 void CMapDlg::FocusFieldSelectAll(int fieldId)
 {
-    QLineEdit* edit = FieldById(fieldId);
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->selectAll();
+    if (QLineEdit* edit = FieldById(fieldId)) {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+    }
 }
 
 } // namespace tovel::ui

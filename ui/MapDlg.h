@@ -29,7 +29,9 @@ struct MapDlgServices
     IFileChooser& chooser;
 };
 
-class CMapDlg final : public QDialog, private IExchangeFields
+// The form is the exchange's fields: what the record's exchange steps read, write, limit and
+// focus, by field id.
+class CMapDlg final : public QDialog, public IExchangeFields
 {
     Q_OBJECT
 public:
@@ -62,8 +64,9 @@ private:
     void OnOK();
     void OnCancel();
     void OnBrowse();
-    void TakeChosenPath(const QString& path);
-    void TakeDroppedPath(const QByteArray& path);
+    // Whether the path would replace FILE NAME's text; with take, replaces it.
+    bool TakeChosenPath(const QString& path, bool take = true);
+    bool TakeDroppedPath(const QByteArray& path, bool take);
     void OnHelpKey();
     void EndDialog(int result) { done(result); }
     void MoveFocusInGroup(QWidget* from, int step);
@@ -77,7 +80,10 @@ private:
     QLineEdit* CreateField(std::size_t index, DialogBaseUnits base);
     QPushButton* CreateButton(const form::ButtonTemplate& row, DialogBaseUnits base);
     void CreateLabel(const form::FieldTemplate& row, QLineEdit* buddy, DialogBaseUnits base);
+    // The field with that id; nullptr for an id no field has.
     QLineEdit* FieldById(int fieldId) const;
+    // The same for an exchange step: an id no field has throws std::out_of_range.
+    QLineEdit& ExchangedField(int fieldId) const;
 
     MapDlgServices m_services;
     CMapSettings m_settings;

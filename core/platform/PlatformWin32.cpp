@@ -306,6 +306,13 @@ SmallFileResult ReadSmallRegularFile(const std::string& name, std::size_t maxByt
     return result.status == SmallFileStatus::Read ? result : refused(result.status);
 }
 
+// Not told here: every request reads the file again, and a page is laid out again only where
+// what was read differs.
+FileStamp StampOfFile(const std::string&)
+{
+    return {};
+}
+
 std::string ExecutablePath()
 {
     // In the ANSI code page, as every other path here is (CreateFileA). A result that fills the

@@ -89,7 +89,7 @@ TEST_P(HelpPageChoice, PageAndNote)
     EXPECT_EQ(page.note, c.note);
 }
 
-const SmallFileResult kMissing{SmallFileStatus::Missing, {}, {}};
+const SmallFileResult kMissing{SmallFileStatus::Missing, {}, {}, {}};
 // No help file there, the usual case: the built-in pages say nothing of help files.
 const std::string kMissingNote;
 
@@ -104,26 +104,28 @@ INSTANTIATE_TEST_SUITE_P(Topics, HelpPageChoice, ::testing::Values(
                "There is no help page for topic 0x3F999; this is the form's page."}));
 
 INSTANTIATE_TEST_SUITE_P(HelpFile, HelpPageChoice, ::testing::Values(
-    ChoiceCase{"its page", {SmallFileStatus::Read, kFileWithFormPage, {}}, 0x20066,
+    ChoiceCase{"its page", {SmallFileStatus::Read, kFileWithFormPage, {}, {}}, 0x20066,
                "# From the file", "Help from /opt/x/tovel.HLP."},
-    ChoiceCase{"a topic it lacks", {SmallFileStatus::Read, kFileWithFormPage, {}}, 0x3F112,
+    ChoiceCase{"a topic it lacks", {SmallFileStatus::Read, kFileWithFormPage, {}, {}}, 0x3F112,
                "# A number out of range",
                "The help file /opt/x/tovel.HLP has no page for topic 0x3F112; this is the built-in page."},
-    ChoiceCase{"no topic lines: one page for all", {SmallFileStatus::Read, "# Plain\ntext\n", {}},
+    ChoiceCase{"no topic lines: one page for all", {SmallFileStatus::Read, "# Plain\ntext\n", {}, {}},
                0x3F110, "# Plain", "Help from /opt/x/tovel.HLP."},
-    ChoiceCase{"not a regular file", {SmallFileStatus::NotRegularFile, {}, {}}, 0x20066,
+    ChoiceCase{"its page, CR line ends", {SmallFileStatus::Read, "<!-- topic 0x20066 -->\r# From the file\r", {}, {}},
+               0x20066, "# From the file", "Help from /opt/x/tovel.HLP."},
+    ChoiceCase{"not a regular file", {SmallFileStatus::NotRegularFile, {}, {}, {}}, 0x20066,
                "# Making a map template",
                "The help file /opt/x/tovel.HLP is not used: it is not a regular file. These are the built-in pages."},
-    ChoiceCase{"too large", {SmallFileStatus::TooLarge, {}, {}}, 0x20066, "# Making a map template",
+    ChoiceCase{"too large", {SmallFileStatus::TooLarge, {}, {}, {}}, 0x20066, "# Making a map template",
                "The help file /opt/x/tovel.HLP is not used: it is larger than 1024 bytes. These are the built-in pages."},
-    ChoiceCase{"unreadable", {SmallFileStatus::Unreadable, {}, "Permission denied"}, 0x20066,
+    ChoiceCase{"unreadable", {SmallFileStatus::Unreadable, {}, "Permission denied", {}}, 0x20066,
                "# Making a map template",
                "The help file /opt/x/tovel.HLP cannot be read (Permission denied). These are the built-in pages."},
     ChoiceCase{"its page, too costly to lay out",
-               {SmallFileStatus::Read, "<!-- topic 0x20066 -->\n# Costly\n" + std::string(5000, '*'), {}},
+               {SmallFileStatus::Read, "<!-- topic 0x20066 -->\n# Costly\n" + std::string(5000, '*'), {}, {}},
                0x20066, "# Making a map template",
                "The help file /opt/x/tovel.HLP has a page for topic 0x20066 that would take too long to lay out; this is the built-in page."},
-    ChoiceCase{"no path: nothing read is used", {SmallFileStatus::Read, kFileWithFormPage, {}},
+    ChoiceCase{"no path: nothing read is used", {SmallFileStatus::Read, kFileWithFormPage, {}, {}},
                0x20066, "# Making a map template",
                "", ""}));
 // clang-format on
@@ -136,9 +138,23 @@ TEST(HelpPageFormat, TopicLinesAndFieldsLine)
                              "<!-- fields -->\n";
     EXPECT_EQ(FindHelpPage(text, 0x20066), "form\n");
     EXPECT_EQ(FindHelpPage(text, 0x3F112),
-              "range\r\n<!-- topic 3F114 -->\nwithout 0x: not a topic line\n" +
-                  kExpectedFieldTable);
+              "range\n<!-- topic 3F114 -->\nwithout 0x: not a topic line\n" + kExpectedFieldTable);
     EXPECT_EQ(FindHelpPage(text, 0x3F110), std::nullopt);
+}
+
+// CR, LF and CR LF each end a line, as in Markdown, also mixed in one file; the page comes out
+// with LF. A CR alone is a line end an old editor writes.
+TEST(HelpPageFormat, EveryLineEndEndsALine)
+{
+    for (const std::string end : {"\n", "\r", "\r\n"}) {
+        const std::string text = "<!-- topic 0x20066 -->" + end + "form" + end + "two" + end +
+                                 "<!-- topic 0x3F112 -->" + end + "<!-- fields -->" + end;
+        EXPECT_EQ(FindHelpPage(text, 0x20066), "form\ntwo\n") << testing::PrintToString(end);
+        EXPECT_EQ(FindHelpPage(text, 0x3F112), kExpectedFieldTable) << testing::PrintToString(end);
+    }
+    const std::string mixed = "<!-- topic 0x20066 -->\ra\r\n\r\nb\n<!-- topic 0x3F112 -->\rc";
+    EXPECT_EQ(FindHelpPage(mixed, 0x20066), "a\n\nb\n");
+    EXPECT_EQ(FindHelpPage(mixed, 0x3F112), "c\n");
 }
 
 // A file saved by an editor that starts it with a byte-order mark.
@@ -299,7 +315,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, PageBudget, ::testing::Values(
     BudgetCase{"emphases in one paragraph", Repeated("*a* ", 1000), false},
     BudgetCase{"the same, a paragraph each", Repeated("*a*\n\n", 1000), true},
     BudgetCase{"lines of one paragraph", Repeated("word word\n", 700), false},
-    BudgetCase{"CR line ends, a piece each", Repeated("a\r", 2000), false},
+    BudgetCase{"CR line ends: lines of one paragraph", Repeated("word word\r", 700), false},
+    BudgetCase{"CR line ends: a paragraph each", Repeated("*a*\r\r", 1000), true},
+    BudgetCase{"CR LF line ends: a paragraph each", Repeated("*a*\r\n\r\n", 1000), true},
     BudgetCase{"NULs, a piece each", Repeated(std::string("a\0", 2), 2000), false},
     BudgetCase{"blanks made of spaces, tabs and CRs end a paragraph", Repeated("*a*\n \t\r\n", 1000), true},
     // Table rows and list items times the length.

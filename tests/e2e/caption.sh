@@ -7,12 +7,12 @@ start_desktop
 
 cp "$program" "$WORK/MAPTOOL"
 start_program "$WORK/MAPTOOL"
-form=$(wait_window tovel) || fail "the form did not appear"
+form=$(wait_keyboard_window tovel) || fail "the form did not appear"
 # LEVEL is the fifth stop: FILE NAME, Brows..., NAME, DESIGN, LEVEL.
 keys Tab Tab Tab Tab
 type_text abc
 keys Return
-wait_window MAPTOOL >/dev/null || fail "no message box captioned MAPTOOL"
+wait_keyboard_window MAPTOOL >/dev/null || fail "no message box captioned MAPTOOL"
 echo "PASS: the message box is captioned MAPTOOL"
 keys Return
 wait_until 5 has_windows MAPTOOL 0 || fail "the message box did not close"

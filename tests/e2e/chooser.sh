@@ -7,7 +7,7 @@ start_desktop
 
 mkdir -p "$WORK/maps"
 start_program "$program"
-form=$(wait_window tovel) || fail "the form did not appear"
+form=$(wait_keyboard_window tovel) || fail "the form did not appear"
 keys Tab space
 # The chooser is the program's second visible window: its title is not the form's.
 chooser=$(wait_until 10 program_window_not_titled tovel) || fail "no chooser window"

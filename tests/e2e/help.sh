@@ -88,7 +88,7 @@ help_case() {
     esac
     read -r fx fy fw fh <<<"$(outer_geometry "$form")"
     keys F1
-    help=$(wait_window "tovel Help") || fail "$name: no help window (the form is blocked?)"
+    help=$(wait_keyboard_window "tovel Help") || fail "$name: no help window (the form is blocked?)"
     wait_until 5 help_placed "$help" || fail "$name: $PROBLEM: $PLACE"
     local place=$PLACE
     keys "$close_keys"
@@ -121,7 +121,8 @@ form=$(wait_window tovel) || fail "the form did not appear"
 wait_until 5 has_focus "$form" || fail "the form did not get the keyboard"
 type_text "$WORK/no-such-folder/map.txt"
 keys F1
-wait_window "tovel Help" >/dev/null || fail "no help window"
+# The help takes the keyboard as it shows: only then is it given back to the form.
+wait_keyboard_window "tovel Help" >/dev/null || fail "no help window"
 xdotool windowfocus --sync "$form"
 wait_until 5 has_focus "$form" || fail "the form did not get the keyboard back"
 keys Return
@@ -132,7 +133,7 @@ box=$(wait_window tovel) || fail "no message box after the form"
     fail "the program ended (status $(cat "$WORK/status")) before its message was dismissed"
 wait_until 5 has_focus "$box" || fail "the message box did not get the keyboard"
 
-help_made() { [ -n "$(xdotool search --name '^tovel Help$' 2>/dev/null)" ]; }
+help_made() { [ -n "$(search_windows --name '^tovel Help$')" ]; }
 # Once the box has read F2, a key it ignores, everything F1 led to has reached the X server, a
 # help window among them, mapped or not.
 if ! key_read "$box" F1 || ! key_read "$box" F2; then
@@ -161,7 +162,7 @@ open_help() {
     form=$(wait_window tovel) || fail "$1: the form did not appear"
     wait_until 5 has_focus "$form" || fail "$1: the form did not get the keyboard"
     keys F1
-    wait_window "tovel Help" || fail "$1: no help window"
+    wait_keyboard_window "tovel Help" || fail "$1: no help window"
 }
 
 # Closes the help with Esc and the form with another; the run ends with status 1.
@@ -245,7 +246,8 @@ xdotool windowclose "$help"
 wait_until 5 window_gone "$help" || fail "the help window was not destroyed"
 wait_until 5 has_focus "$form" || fail "the keyboard did not return to the form"
 keys F1
-wait_window "tovel Help" >/dev/null || fail "F1 opened no help after the help window was destroyed"
+wait_keyboard_window "tovel Help" >/dev/null ||
+    fail "F1 opened no help after the help window was destroyed"
 copy_help_page "How to fill in the form"
 close_help_and_form "destroyed help"
 rm "$help_file"
@@ -286,6 +288,38 @@ status=$(wait_exit) || fail "SIGTERM while rendering: the program did not end"
 [ "$status" = 143 ] || fail "SIGTERM while rendering: exit status $status, expected 143"
 rm "$help_file"
 echo "PASS: SIGTERM as the help file was read ended the run (status 143)"
+
+# F1 held down over the form (40 presses 15 ms apart) on a costly page within the budget, a code
+# block of 64 KB, "x" lines with blank lines between: the page is read and laid out once, and
+# every repeat only raises the help window. strace counts the opens of the help file: those of
+# one showing of the page (Esc closes it, so the next F1 shows it anew), and the held F1 adds
+# one showing more. A file changed within the file system's time step (2 s on FAT) before it was
+# read is read again on the next F1, so the file is first left to settle.
+{
+    printf '<!-- topic 0x20066 -->\n# Held\n\n```\n'
+    for ((i = 0; i < 21000; i++)); do printf 'x\n\n'; done
+    printf '```\n'
+} >"$help_file"
+help_file_settled() { [ $(($(date +%s) - $(stat -c %Z "$help_file"))) -ge 3 ]; }
+wait_until 10 help_file_settled || fail "F1 held: the help file's time did not settle"
+opens() { grep -c 'openat(' "$WORK/opens" || true; }
+start_program strace -f -qq --seccomp-bpf -o "$WORK/opens" -P "$help_file" -e trace=openat \
+    "$WORK/bin/tovel"
+open_help "F1 held" >/dev/null
+once=$(opens)
+[ "$once" -ge 1 ] || fail "F1 held: strace saw no open of the help file"
+keys Escape
+wait_until 5 no_help_window || fail "F1 held: Esc did not close the help"
+form=$(wait_window tovel) || fail "F1 held: the form is gone"
+wait_until 5 has_focus "$form" || fail "F1 held: the form did not get the keyboard back"
+xdotool key --delay 15 --repeat 40 F1
+wait_keyboard_window "tovel Help" >/dev/null || fail "F1 held: no help window"
+wait_until 10 has_windows "tovel Help" 1 || fail "F1 held: not one help window"
+close_help_and_form "F1 held"
+[ "$(opens)" = $((2 * once)) ] ||
+    fail "F1 held: the help file was opened $(opens) times, $once for each showing of the page"
+rm "$help_file"
+echo "PASS: F1 held down read and laid the page out once, and only raised the help after"
 
 # A screen reader's view, with a session bus and the accessibility bus of the run's own.
 start_named_bus

@@ -80,9 +80,9 @@ run_case() { # user tmpdir-kind
     PROGRAM_PID=$!
 
     local form
-    form=$(timeout 20 xdotool search --sync --onlyvisible --name '^tovel$' | head -n 1) ||
-        fail "the form did not appear"
+    form=$(wait_window tovel) || fail "the form did not appear"
     xdotool windowfocus --sync "$form" 2>/dev/null || true
+    wait_until 10 has_focus "$form" || fail "the form did not get the keyboard"
     keys Tab space
     wait_count "Save As" 1 || fail "no chooser titled \"Save As\""
     wait_until 10 take_keyboard "$(windows_titled "Save As")" ||

@@ -161,7 +161,7 @@ echo "PASS: Qt's start-up line without a category: $(head -n 1 "$WORK/output")"
 for setting in QT_SCALE_FACTOR=0.1 QT_SCALE_FACTOR=10 "QT_SCALE_FACTOR= 2 " QT_SCALE_FACTOR=big \
     "QT_SCREEN_SCALE_FACTORS=0;-1"; do
     start_program env -u QT_QPA_PLATFORM "$setting" "$program"
-    wait_window tovel >/dev/null || fail "$setting: the form did not appear"
+    wait_keyboard_window tovel >/dev/null || fail "$setting: the form did not appear"
     keys Escape
     status=$(wait_exit) || fail "$setting: no exit"
     [ "$status" = 1 ] || fail "$setting: exit status $status after Esc, expected 1"

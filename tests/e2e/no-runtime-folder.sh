@@ -18,7 +18,7 @@ run_without_runtime_folder() {
 # LABEL names the case. Usage: check_end HOW STATUS [LABEL]
 check_end() {
     local how=$1 expected=$2 label=${3:-$1} form status window
-    form=$(wait_window tovel) || fail "$how: the form did not appear"
+    form=$(wait_keyboard_window tovel) || fail "$how: the form did not appear"
     case "$how" in
         Cancel) keys Escape ;;
         SIGTERM) kill -TERM "$(xdotool getwindowpid "$form")" ;;
@@ -52,7 +52,7 @@ run_without_runtime_folder "$program"
 check_end "display lost with File cannot Open! up" 2
 
 run_without_runtime_folder "$program"
-wait_window tovel >/dev/null || fail "the form did not appear"
+wait_keyboard_window tovel >/dev/null || fail "the form did not appear"
 type_text "$WORK/plan.txt"
 keys Return
 status=$(wait_exit) || fail "no exit"

@@ -14,7 +14,7 @@ clipboard_holds_line() { xclip -selection clipboard -o 2>/dev/null | cmp -s - <(
 wait_until 5 clipboard_holds_line || fail "the clipboard does not hold the line with its break"
 
 start_program "$program"
-wait_window tovel >/dev/null || fail "the form did not appear"
+wait_keyboard_window tovel >/dev/null || fail "the form did not appear"
 type_text "$target"
 # FILE NAME, Brows..., NAME: the tab selects NAME's text, so the paste replaces it.
 keys Tab Tab ctrl+v Return

@@ -44,8 +44,13 @@ expect_heard "$mark" "Making a map template label." "F1"
 paragraph=$(awk '/^# Making a map template/ { on = 1; next } on && NF { print; found = 1 }
     on && found && !NF { exit }' "$pages" | tr '\n' ' ' | sed 's/\*\*//g; s/ *$//')
 mark=$(heard | wc -l)
-keys Down Down Down
-wait_until 10 lines_since "$mark" 3 || fail "Down: Orca read $(heard | tail -n +$((mark + 1)))"
+# One Down at a time, each once Orca has read the line before: Orca reads the line the cursor is
+# on when it takes the cursor's move, so on a busy machine keys in a row would be read as one.
+for ((line = 1; line <= 3; line++)); do
+    keys Down
+    wait_until 10 lines_since "$mark" "$line" ||
+        fail "Down: Orca read $(heard | tail -n +$((mark + 1)))"
+done
 # A line may end at a hyphen ("plain-" above "text" in a narrow help): no space joins it on.
 read_lines=$(heard | tail -n +$((mark + 1)) | head -n 3 | tr '\n' ' ' | sed 's/- /-/g; s/ *$//')
 case "$paragraph" in

@@ -11,7 +11,11 @@ start_desktop
 
 start_program "$program"
 form=$(wait_window tovel) || fail "the form did not appear"
-program_windows() { xdotool search --onlyvisible --class '^tovel$' 2>/dev/null | wc -l; }
+program_windows() {
+    local ids
+    ids=$(search_windows --onlyvisible --class '^tovel$') || return 1
+    [ -z "$ids" ] && echo 0 || wc -l <<<"$ids"
+}
 tooltip_shown() { [ "$(program_windows)" -ge 2 ]; }
 tooltip_gone() { [ "$(program_windows)" -eq 1 ]; }
 wait_until 10 tooltip_gone || fail "the form opened with more than one window"
@@ -33,6 +37,8 @@ xdotool mousemove 0 0
 wait_until 10 tooltip_gone || fail "the tooltip over OK stayed after the pointer left"
 echo "PASS: a tooltip appeared over OK"
 
+# The keys go to the form: the pointer's tooltips come and go as windows of their own.
+wait_until 10 has_focus "$form" || fail "the form does not have the keyboard"
 keys Tab Tab # past Brows... to NAME, its text selected
 type_text abcdefghijkl
 tooltip_gone || fail "a tooltip appeared while NAME took every letter"
@@ -50,7 +56,7 @@ printf 'abcdefghijklmnopqrstuvwxyz' | xclip -selection clipboard -quiet >/dev/nu
 HELPER_PIDS+=($!)
 clipboard_served() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = abcdefghijklmnopqrstuvwxyz ]; }
 wait_until 10 clipboard_served || fail "the clipboard does not hold the alphabet"
-other_windows() { xdotool search --onlyvisible --class '^tovel$' 2>/dev/null | grep -vx "$form"; }
+other_windows() { search_windows --onlyvisible --class '^tovel$' | grep -vx "$form"; }
 keys shift+Tab ctrl+a Delete Menu # back to NAME, emptied
 wait_until 10 other_windows || fail "NAME's context menu did not open"
 menu=$(other_windows)

@@ -18,7 +18,7 @@ status=$(wait_exit) || fail "the program went on without its form"
 echo "PASS: a destroyed form ends the run as Cancel does"
 
 start_program "$program"
-form=$(wait_window tovel) || fail "the form did not appear"
+form=$(wait_keyboard_window tovel) || fail "the form did not appear"
 keys Tab Tab Tab Tab # LEVEL
 type_text abc
 keys Return
@@ -36,7 +36,7 @@ status=$(wait_exit) || fail "the form took no keys after its message box was des
 echo "PASS: a destroyed message box leaves the form open and usable"
 
 start_program "$program"
-form=$(wait_window tovel) || fail "the form did not appear"
+form=$(wait_keyboard_window tovel) || fail "the form did not appear"
 type_text "$WORK/no-such-folder/plan.txt"
 keys Return
 box=$(message_box "$form") || fail "no \"File cannot Open!\" message"

@@ -8,7 +8,7 @@ start_desktop
 target="$WORK/maps/plan.txt"
 mkdir -p "$WORK/maps"
 start_program "$program"
-wait_window tovel >/dev/null || fail "the form did not appear"
+wait_keyboard_window tovel >/dev/null || fail "the form did not appear"
 type_text "$target"
 # FILE NAME, Brows..., NAME, DESIGN, LEVEL, LIMIT, WIDTH: six tabs reach WIDTH, whose text the
 # tab selects, so typing replaces it.
@@ -27,7 +27,7 @@ echo "PASS: the form wrote $(stat -c %s "$target") bytes and ended with 0"
 
 # Cancel writes nothing and ends with 1.
 start_program "$program"
-wait_window tovel >/dev/null || fail "the form did not appear again"
+wait_keyboard_window tovel >/dev/null || fail "the form did not appear again"
 type_text "$WORK/cancelled.txt"
 keys Escape
 status=$(wait_exit) || fail "no exit after Esc"

@@ -27,7 +27,7 @@ starts=(
 for start in "${starts[@]}"; do
     label=${start%%|*}
     start_program env -u XDG_RUNTIME_DIR bash -c "${start#*|}" "$program"
-    wait_window tovel >/dev/null || fail "$label: the form did not appear"
+    wait_keyboard_window tovel >/dev/null || fail "$label: the form did not appear"
     keys Escape
     status=$(wait_exit) || fail "$label: the program did not end after Esc"
     [ "$status" = 1 ] || fail "$label: exit status $status after Esc, expected 1"

@@ -23,9 +23,7 @@ TARGET="$FILES/plan.txt"
 runner=$!
 mkdir -p -m 700 "$WORK/runtime"
 
-form=$(timeout "$FORM_TIMEOUT" xdotool search --sync --onlyvisible --name '^tovel$' |
-           head -n 1) || true
-[ -n "$form" ] || fail "the form did not appear within $FORM_TIMEOUT s"
+form=$(wait_keyboard_window tovel "$FORM_TIMEOUT") || fail "the form did not appear within $FORM_TIMEOUT s"
 xdotool type --delay 15 -- "$TARGET"
 xdotool key --delay 30 Return
 

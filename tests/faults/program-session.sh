@@ -45,9 +45,8 @@ run_program() {
     mkdir -p -m 700 "$WORK/runtime"
 
     local form
-    form=$(timeout "$FORM_TIMEOUT" xdotool search --sync --onlyvisible --name '^tovel$' |
-               head -n 1) || true
-    [ -n "$form" ] || fail "the form did not appear within $FORM_TIMEOUT s"
+    form=$(wait_keyboard_window tovel "$FORM_TIMEOUT") ||
+        fail "the form did not appear within $FORM_TIMEOUT s"
     PROGRAM_PID=$(xdotool getwindowpid "$form" 2>/dev/null || true)
     if [ -n "${AFTER_FORM_APPEARS:-}" ]; then
         "$AFTER_FORM_APPEARS"

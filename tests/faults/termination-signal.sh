@@ -30,7 +30,7 @@ use_private_tmpdir
 FORM=""
 start_without_runtime_folder() {
     start_program env -u XDG_RUNTIME_DIR --default-signal=INT "$program"
-    FORM=$(wait_window tovel) || fail "the form did not appear"
+    FORM=$(wait_keyboard_window tovel) || fail "the form did not appear"
     PROGRAM_PID=$(xdotool getwindowpid "$FORM")
 }
 

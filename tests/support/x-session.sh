@@ -62,9 +62,40 @@ start_program() {
     PROGRAM_PID=$!
 }
 
-# Waits for a visible window whose title is exactly $1 and prints its id.
-wait_window() {
-    timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1
+# One reading of the windows `xdotool search OPTION...` finds, one id a line. xdotool walks the
+# window tree, and a window destroyed meanwhile (a menu, a tooltip, one of the windows KWin makes
+# and drops of its own) ends it with X's BadWindow and nothing found, as if there were no match:
+# such a reading fails, where a search that walked the whole tree succeeds, with no ids if none
+# matched. xdotool's own --sync stops at the first such error.
+search_windows_once() {
+    local found
+    found=$(xdotool search "$@" 2>&1) || true
+    ! grep -qvE '^[0-9]+$' <<<"$found" || [ -z "$found" ] || return 1
+    [ -z "$found" ] || echo "$found"
+}
+
+# The windows `xdotool search OPTION...` finds, from the first reading that walked the whole
+# tree; fails if none did within 30 s.
+search_windows() { wait_until 30 search_windows_once "$@"; }
+
+# The first visible window titled exactly $1, if a whole reading finds one.
+first_window_titled() {
+    local ids
+    ids=$(search_windows_once --onlyvisible --name "^$1\$") && [ -n "$ids" ] || return 1
+    head -n 1 <<<"$ids"
+}
+
+# Waits for a visible window whose title is exactly $1 and prints its id; $2 is the deadline in
+# seconds, 30 by default, for a loaded machine.
+wait_window() { wait_until "${2:-30}" first_window_titled "$1"; }
+
+# The same for a window that takes the keyboard as it appears (the form, a message box, the
+# help): waits until it has it too, so that the keys sent next reach it. A window is mapped
+# before it is given the keyboard, and keys sent in between go elsewhere.
+wait_keyboard_window() {
+    local id
+    id=$(wait_window "$1" "${2:-30}") && wait_until 10 has_focus "$id" || return 1
+    echo "$id"
 }
 
 # Waits until the program has ended and prints its exit status.
@@ -82,9 +113,7 @@ wait_exit() {
 # One reading can come up short while the program is closing a window of its own (the chooser's
 # leftovers, say), so checks that a window is still there wait for the count instead of reading
 # it once.
-windows_titled() {
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true
-}
+windows_titled() { search_windows --onlyvisible --name "^$1\$"; }
 
 # Prints a visible top-level window titled exactly $1 other than window $2 (a message box over
 # the form, say); fails when there is none.
@@ -99,21 +128,28 @@ other_window() {
 # Prints the program's visible top-level window (of class tovel) whose title is not $1, such as
 # the chooser over the form, whatever its title says; fails when there is none.
 program_window_not_titled() {
-    local id
-    for id in $(xdotool search --onlyvisible --class tovel 2>/dev/null); do
-        [ "$(xdotool getwindowname "$id")" != "$1" ] && echo "$id" && return 0
+    local id name
+    for id in $(search_windows --onlyvisible --class tovel); do
+        # One that has gone since the search is not the one sought.
+        name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+        [ "$name" != "$1" ] && echo "$id" && return 0
     done
     return 1
 }
 
 # Counts the visible top-level windows titled exactly $1.
 count_windows() {
-    windows_titled "$1" | wc -l
+    local ids
+    ids=$(windows_titled "$1") || return 1
+    [ -z "$ids" ] && echo 0 || wc -l <<<"$ids"
 }
 
 # Whether exactly COUNT visible top-level windows are titled exactly TITLE.
 # Usage: has_windows TITLE COUNT
-has_windows() { [ "$(count_windows "$1")" = "$2" ]; }
+has_windows() {
+    local count
+    count=$(count_windows "$1") && [ "$count" = "$2" ]
+}
 
 # Whether window $1 has the keyboard: the next key goes to it.
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }

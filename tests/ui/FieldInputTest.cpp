@@ -62,18 +62,32 @@ ui::FieldEdit* FieldEditNamed(QWidget& form, const QString& objectName)
     return form.findChild<ui::FieldEdit*>(objectName);
 }
 
-// Drags data onto the widget near its left end and drops it there, as a file manager would,
-// offering the given actions; returns the action taken, or IgnoreAction when it was refused.
+// Drags data onto the widget near its left end and drops it there, offering the given actions,
+// through the widget's window, as the window system hands a drag source's offer to the program:
+// a first position (an enter, then a move, the move accepted where the enter was) and the drop.
+// Returns the action the source is told, as the toolkit tells it: the one taken, or IgnoreAction
+// for a refusal. The answer while the drag is over the field must be the drop's.
 Qt::DropAction Drop(QWidget* target, const QMimeData& data,
                     Qt::DropActions offered = Qt::CopyAction)
 {
-    const QPoint at(2, 2);
+    QWindow* window = target->window()->windowHandle();
+    if (window == nullptr) {
+        QTest::qFail("the field's window is not on screen", __FILE__, __LINE__);
+        return Qt::IgnoreAction;
+    }
+    const QPoint at = target->mapTo(target->window(), QPoint(2, 2));
     QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
+    QApplication::sendEvent(window, &enter);
     QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
+    if (enter.isAccepted()) {
+        move.setDropAction(enter.dropAction());
+        move.accept();
+    }
+    QApplication::sendEvent(window, &move);
     QDropEvent drop(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
+    QApplication::sendEvent(window, &drop);
+    if (move.isAccepted() != drop.isAccepted())
+        QTest::qFail("the drag's answer and the drop's differ", __FILE__, __LINE__);
     return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
@@ -331,6 +345,14 @@ void FieldInputTest::droppedFile_data()
     QTest::newRow("folder with its text") << "fileNameEdit" << QByteArrayList{"maps/"} << QByteArray("FOLDER/maps/") << "FOLDER/maps/" << kept;
     QTest::newRow("two files") << "fileNameEdit" << none << QByteArray("FOLDER/a.txt\r\nFOLDER/b.txt") << "" << kept;
     QTest::newRow("file on another host") << "fileNameEdit" << none << QByteArray("file://server/maps/a.txt") << "" << kept;
+    // Addresses that may name something else than one absolute local path are no file: their
+    // text, if any, is inserted as any drop's.
+    QTest::newRow("relative address") << "fileNameEdit" << none << QByteArray("file:relative.txt") << "" << kept;
+    QTest::newRow("relative address with its text") << "fileNameEdit" << none << QByteArray("file:relative.txt") << "file:relative.txt" << "file:relative.txtold.txt";
+    QTest::newRow("escaped slashes") << "fileNameEdit" << QByteArrayList{"w/"} << QByteArray("FOLDER/w/%2F..%2F..%2Fvictim.txt") << "" << kept;
+    QTest::newRow("escaped NUL") << "fileNameEdit" << none << QByteArray("FOLDER/x.txt%00.png") << "" << kept;
+    QTest::newRow("query and fragment") << "fileNameEdit" << none << QByteArray("FOLDER/x.txt?q=1#frag") << "" << kept;
+    QTest::newRow("share on another machine") << "fileNameEdit" << none << QByteArray("file:////server/share/a.txt") << "" << kept;
     QTest::newRow("web address with its text") << "fileNameEdit" << none << QByteArray("https://example.invalid/a.txt")
         << "https://example.invalid/a.txt" << "https://example.invalid/a.txtold.txt";
     QTest::newRow("web address without text") << "fileNameEdit" << none << QByteArray("https://example.invalid/a.txt") << "" << kept;
@@ -341,7 +363,8 @@ void FieldInputTest::droppedFile_data()
 // The drop a file manager makes: the file's address as text/uri-list ("file:///...%20..."),
 // often its text beside it. FILE NAME takes the path of one local file, byte for byte, under
 // the rule of a chosen path, and never its text; a path the field cannot hold exactly leaves it
-// as it was. Anything else is the text it carries, if any, inserted where it is dropped.
+// as it was, and the drop is refused. Anything else is the text it carries, if any, inserted
+// where it is dropped.
 void FieldInputTest::droppedFile()
 {
     QFETCH(QString, field);
@@ -369,8 +392,10 @@ void FieldInputTest::droppedFile()
         QLineEdit* edit = Field(form, field.toLatin1().constData());
         TypeInto(edit, QStringLiteral("old.txt"));
         edit->setCursorPosition(0);
-        Drop(edit, data);
+        const Qt::DropAction answer = Drop(edit, data);
         QCOMPARE(edit->text(), expected);
+        // A drop that changed nothing was refused, and the source hears so.
+        QCOMPARE(answer, expected == QLatin1String("old.txt") ? Qt::IgnoreAction : Qt::CopyAction);
         Press(fileName ? Qt::Key_Return : Qt::Key_Escape);
     });
     if (!fileName || !expected.startsWith(folder))

@@ -45,6 +45,8 @@ private slots:
     void cancelReadsNothing_data();
     void cancelReadsNothing();
     void cancelRightAfterAFailedConfirmation();
+    void stepOnAFieldTheFormLacks_data();
+    void stepOnAFieldTheFormLacks();
 };
 
 void FormConfirmTest::oneInvalidFieldGivesOneMessageAndFocus_data()
@@ -237,6 +239,37 @@ void FormConfirmTest::cancelRightAfterAFailedConfirmation()
     });
     QCOMPARE(result, kIdCancel);
     QCOMPARE(f.messages.shown.size(), std::size_t{1});
+}
+
+void FormConfirmTest::stepOnAFieldTheFormLacks_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("reading its text") << true;
+    QTest::newRow("setting its text") << false;
+}
+
+// An exchange step on an id no field has (an exchange table gone wrong) stops the exchange with
+// the internal error, and its limit and focus change nothing: no step reaches a field that is
+// not there.
+void FormConfirmTest::stepOnAFieldTheFormLacks()
+{
+    QFETCH(bool, save);
+    constexpr int kNoSuchField = 4000;
+    FormWithFakes f;
+    IExchangeFields& fields = f.form;
+    QLineEdit* level = Field(f.form, "levelEdit");
+    level->setText(QStringLiteral("4"));
+    const bool passed = UpdateData(fields, f.messages, save, [&](CDataExchange& dx) {
+        std::string text = "x";
+        DDX_Text(dx, kNoSuchField, text);
+        DDV_MaxChars(dx, text, 3);
+    });
+    QVERIFY(!passed);
+    QCOMPARE(f.messages.shown.size(), std::size_t{1});
+    QCOMPARE(Qs(f.messages.shown[0].text), Qs(std::string(strings::kInternalError)));
+    fields.SetFieldEntryLimit(kNoSuchField, 3);
+    fields.FocusFieldSelectAll(kNoSuchField);
+    QCOMPARE(level->text(), QStringLiteral("4"));
 }
 
 QTEST_MAIN(FormConfirmTest)

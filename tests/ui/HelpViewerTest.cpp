@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <ctime>
 
 #include <QTextDocument>
 
@@ -165,6 +166,28 @@ double Contrast(const QColor& text, const QColor& background)
     return a > b ? a / b : b / a;
 }
 
+// Whether the file's status last changed more than 2.5 s ago: a file system keeps its times in
+// steps of up to 2 s, and a file read within one step of its change is read again.
+bool ChangedLongAgo(const QString& path)
+{
+    struct stat info = {};
+    struct timespec now = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 ||
+        ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    const auto ns = [](const struct timespec& t) {
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    return ns(info.st_ctim) < ns(now) - 2500000000;
+}
+
+bool WriteWhole(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
 // Lets a closed window's deferred deletion happen.
 void SettleDeletes()
 {
@@ -195,6 +218,7 @@ private slots:
     void noteContrast_data();
     void noteContrast();
     void windowOverOwnerAndReused();
+    void heldF1OnlyRaises();
     void windowBesideOwner_data();
     void windowBesideOwner();
     void windowBelongsToOpenModal();
@@ -751,6 +775,55 @@ void HelpViewerTest::windowOverOwnerAndReused()
     QCOMPARE(HelpOf(h.owner), help.data());
     QCOMPARE(help->PageTitle(), QStringLiteral("Not a whole number"));
     QVERIFY(help->Note().contains(QLatin1String("other.HLP")));
+}
+
+// F1 held down asks for the page on screen with every repeat. While the help file is as it
+// was, the window is only raised: the file is not opened and the page not laid out again. A page
+// read again the same, as where the file changed just before it was read, is not laid out again
+// either; a file changed since is read and its page shown.
+void HelpViewerTest::heldF1OnlyRaises()
+{
+    QVERIFY(m_dir.isValid());
+    const QString folder = m_dir.filePath(QStringLiteral("held"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/tovel.HLP");
+    // Costly but within the budget: a code block of 64 KB, "x" lines with blank lines between.
+    QByteArray page = "<!-- topic 0x20066 -->\n# Held\n\n```\n";
+    while (page.size() < 63 * 1024)
+        page += "x\n\n";
+    page += "```\n";
+    QVERIFY(WriteWhole(path, page));
+    HelpOverOwner h;
+    QVERIFY(h.Open(path, kFormTopic));
+    QCOMPARE(h.help->PageTitle(), QStringLiteral("Held"));
+    const auto repeat = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            if (!h.viewer.ShowTopic(&h.owner, Bytes(path), kFormTopic))
+                return false;
+        }
+        SettleDeletes();
+        return true;
+    };
+    const QPointer<QTextDocument> shown = BrowserOf(*h.help)->document();
+    QVERIFY(repeat(40));
+    QCOMPARE(BrowserOf(*h.help)->document(), shown.data());
+
+    QVERIFY(QTest::qWaitFor([&] { return ChangedLongAgo(path); }, 10000));
+    QVERIFY(repeat(1)); // read once more, now that its times tell its state
+    const OpenWatch watch(folder);
+    QVERIFY(watch.Watching());
+    QVERIFY(repeat(40));
+    QCOMPARE(watch.Opened(), QStringList());
+    QCOMPARE(HelpOf(h.owner), h.help.data());
+    QVERIFY(h.help->isVisible());
+    QCOMPARE(BrowserOf(*h.help)->document(), shown.data());
+
+    QVERIFY(WriteWhole(path, page + "Changed.\n"));
+    watch.Opened(); // the test's own write
+    QVERIFY(repeat(1));
+    QVERIFY(watch.Opened().contains(QStringLiteral("tovel.HLP")));
+    QVERIFY(!shown);
+    QVERIFY(h.help->Text().endsWith(QLatin1String("Changed.")));
 }
 
 void HelpViewerTest::windowBesideOwner_data()
