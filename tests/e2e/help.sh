@@ -121,9 +121,14 @@ form=$(wait_window tovel) || fail "the form did not appear"
 wait_until 5 has_focus "$form" || fail "the form did not get the keyboard"
 type_text "$WORK/no-such-folder/map.txt"
 keys F1
-# The help takes the keyboard as it shows: only then is it given back to the form.
-wait_keyboard_window "tovel Help" >/dev/null || fail "no help window"
-xdotool windowfocus --sync "$form"
+# The help takes the keyboard as it shows, and its program asks the window manager for that once
+# more when it sees the help mapped, which on a busy machine comes after the page is laid out.
+# Once the help has read a key, sent after its mapping, that request is on its way; the keyboard
+# is then asked back for the form through the window manager too, which takes requests in order
+# (without one, the program sets the keyboard itself, and that is done once the key is read).
+help=$(wait_keyboard_window "tovel Help") || fail "no help window"
+key_read "$help" shift || fail "the help did not read a key"
+xdotool windowactivate "$form" 2>/dev/null || xdotool windowfocus "$form"
 wait_until 5 has_focus "$form" || fail "the form did not get the keyboard back"
 keys Return
 wait_until 5 no_help_window || fail "the help stayed on screen after the form closed"
