@@ -132,12 +132,10 @@ void HelpWindow::ShowTopic(std::string helpFilePath, tovel::platform::SmallFileR
     // sees them before any widget in it, some of which (a scroll bar) would take them.
     if (QWindow* native = windowHandle())
         native->installEventFilter(this);
-    // Asked for with the window's mapping, before the page is laid out: asked for after a long
-    // layout, it would take the keyboard back from a window the user has gone to meanwhile.
-    BringToFront();
     // Once shown, so that the page is laid out at the window's width: at a new widget's few
     // pixels a long word alone takes seconds.
     m_browser->Open(topic, true);
+    BringToFront();
 }
 
 bool HelpWindow::ShowsAsItIs(const std::string& helpFilePath, unsigned topic) const
