@@ -26,14 +26,17 @@ xdotool mousemove --window "$form" $((WIDTH * 725 / 1870)) $((HEIGHT * 1175 / 21
 wait_until 10 tooltip_shown || fail "no tooltip appeared over the WIDTH field"
 echo "PASS: a tooltip appeared over the WIDTH field"
 
-xdotool mousemove 0 0
+# Away from the form, and from the screen's corners and edges, where a window manager may act
+# (KWin's top-left corner opens its overview, which hides every window once the pointer rests).
+away_from_form() { xdotool mousemove 40 40; }
+away_from_form
 wait_until 10 tooltip_gone || fail "the tooltip stayed after the pointer left"
 echo "PASS: the tooltip went when the pointer left"
 
 # The middle of OK: x 70 to 120 and y 190 to 204.
 xdotool mousemove --window "$form" $((WIDTH * 95 / 187)) $((HEIGHT * 197 / 218))
 wait_until 10 tooltip_shown || fail "no tooltip appeared over OK"
-xdotool mousemove 0 0
+away_from_form
 wait_until 10 tooltip_gone || fail "the tooltip over OK stayed after the pointer left"
 echo "PASS: a tooltip appeared over OK"
 
