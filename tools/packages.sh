@@ -8,6 +8,9 @@ RUN_PACKAGES=(qt6-translations-l10n)
 # is started.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth xdotool xclip x11-utils imagemagick
                 dbus-x11 lintian appstream desktop-file-utils dpkg-dev devscripts file man-db)
+# xrdb (x11-xserver-utils) sets Xft.dpi in the root window's resources, as desktops do, for the
+# scale guard's case of a DPI setting that no Qt variable shows.
+TEST_PACKAGES+=(x11-xserver-utils)
 # The desktop columns: a window manager, and the GTK platform theme a GNOME desktop gives Qt.
 TEST_PACKAGES+=(openbox qt6-gtk-platformtheme)
 # The kwin desktop column: KDE's window manager on X11 with its Breeze frame (a session bus for it
