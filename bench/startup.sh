@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Start-up cost of the program against a minimal Qt dialog with nine fields, both built with
-# the same flags, on a private Xvfb display:
+# Start-up cost of the program against a plain Qt form with the same content (the nine labels,
+# the fields with their first texts, the three buttons and the icon), both built with the same
+# flags, on a private Xvfb display:
 #   - time from launch until the window titled "tovel" is mapped (visible);
 #   - peak resident memory of the process (ru_maxrss, what /usr/bin/time -f %M prints);
 #   - CPU time the process had used when its window was mapped, which load on a shared machine
@@ -107,7 +108,7 @@ awk -v runs="$runs" -v pm="$program_ms" -v mm="$minimal_ms" -v pk="$program_kib"
     printf "%d paired runs\n", runs
     printf "%-24s %13s %14s %14s\n", "", "to visible", "peak memory", "CPU to visible"
     printf "%-24s %10.1f ms %10d KiB %11.1f ms\n", "tovel (median)", pm, pk, pc
-    printf "%-24s %10.1f ms %10d KiB %11.1f ms\n", "minimal dialog (median)", mm, mk, mc
+    printf "%-24s %10.1f ms %10d KiB %11.1f ms\n", "plain form (median)", mm, mk, mc
     printf "%-24s %13.3f %14.3f %14.3f\n", "ratio of the medians", pm / mm, pk / mk, pc / mc
     printf "%-24s %13.3f %14.3f %14.3f\n", "median of paired ratios", ptr, pkr, pcr
     printf "%-24s %13.3f   (%.1f ms against %.1f ms: the least disturbed starts)\n",
