@@ -22,9 +22,7 @@ drop_on_file_name() {
     form=$(wait_window tovel) || fail "the form did not appear"
     wait_until 5 has_focus "$form" || fail "the form did not get the keyboard"
     local x y width height
-    read -r x y width height <<<"$(xwininfo -id "$form" | sed -n \
-        -e 's/^ *Absolute upper-left X: *//p' -e 's/^ *Absolute upper-left Y: *//p' \
-        -e 's/^ *Width: *//p' -e 's/^ *Height: *//p' | tr '\n' ' ')"
+    read -r x y width height <<<"$(client_rect "$form")"
     # Inside FILE NAME, which lies from x 60 to 135 and y 10 to 23 of the 187 x 218 dialog units.
     answer=$("$xdnd_source" "$form" "$((x + width * 70 / 187))" "$((y + height * 16 / 218))" \
         "$1") || fail "the drag of '$1' got no answer"

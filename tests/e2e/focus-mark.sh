@@ -13,8 +13,7 @@ for scale in 1 2; do
     start_program env QT_SCALE_FACTOR="$scale" "$program"
     form=$(wait_window tovel) || fail "the form did not appear at scale $scale"
     wait_until 5 has_focus "$form" || fail "the form did not get the keyboard at scale $scale"
-    read -r width height <<<"$(xwininfo -id "$form" |
-        sed -n 's/^ *\(Width\|Height\): *//p' | tr '\n' ' ')"
+    read -r _ _ width height <<<"$(client_rect "$form")"
     # OK: x 70 to 120 and y 190 to 204 of the form's 187 x 218 dialog units.
     ok_picture() {
         import -window "$form" -crop "$((width * 50 / 187))x$((height * 14 / 218))+$((width * 70 / 187))+$((height * 190 / 218))" "$1"

@@ -33,8 +33,7 @@ help_file="$WORK/bin/tovel.HLP"
 # counts the frame's offset twice.
 outer_geometry() {
     local x y w h left=0 right=0 top=0 bottom=0 extents
-    read -r x y w h <<<"$(xwininfo -id "$1" |
-        sed -n 's/^ *\(Absolute upper-left [XY]\|Width\|Height\): *//p' | tr '\n' ' ')"
+    read -r x y w h <<<"$(client_rect "$1")"
     extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^.* = //p' | tr -d ',')
     [ -z "$extents" ] || read -r left right top bottom <<<"$extents"
     echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"

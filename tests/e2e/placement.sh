@@ -41,8 +41,7 @@ place() {
 # and, for the form's own pixels further on, width and height to its client area's.
 centred() {
     local x y left right top bottom ax ay aw ah outer_x outer_y outer_w outer_h want_x want_y
-    read -r x y width height <<<"$(xwininfo -id "$1" |
-        sed -n 's/^ *\(Absolute upper-left [XY]\|Width\|Height\): *//p' | tr '\n' ' ')"
+    read -r x y width height <<<"$(client_rect "$1")"
     read -r left right top bottom _ <<<"$(cardinals -id "$1" _NET_FRAME_EXTENTS)"
     left=${left:-0} right=${right:-0} top=${top:-0} bottom=${bottom:-0}
     read -r ax ay aw ah _ <<<"$(cardinals -root _NET_WORKAREA)"

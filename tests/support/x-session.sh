@@ -154,6 +154,12 @@ has_windows() {
 # Whether window $1 has the keyboard: the next key goes to it.
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
+# Window $1's client area on the root window, its frame left out: X Y WIDTH HEIGHT.
+client_rect() {
+    xwininfo -id "$1" | sed -n 's/^ *\(Absolute upper-left [XY]\|Width\|Height\): *//p' |
+        tr '\n' ' '
+}
+
 # Whether window $1 no longer exists.
 window_gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1; }
 
