@@ -1,28 +1,38 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a built tree and checks it: the files an application menu and
-# a software centre need are in place, the desktop entry and the AppStream metadata validate,
-# the manual pages format without a warning, and lintian reports no error (its warnings are
-# shown, not fatal). The program's hardening is the test program_hardening's
-# (check-hardening.sh); packing only strips the program, which keeps it.
-#   check-package.sh CPACK BUILD-DIR WORK-DIR APP-ID
+# Builds the Debian and the RPM package from a built tree and checks them: the files an
+# application menu and a software centre need are in place, the desktop entry and the AppStream
+# metadata validate, the manual pages format without a warning (tovel(1) in at most 300 lines at
+# 80 columns), and lintian reports no error (its warnings are shown, not fatal). The RPM holds the
+# same files, requires what the program links, states the licence the copyright file states,
+# and rpmlint reports no error. Both hold what the README's install list says. The program's
+# hardening is the test program_hardening's (check-hardening.sh); packing only strips the
+# program, which keeps it.
+#   check-package.sh CPACK BUILD-DIR WORK-DIR APP-ID SOURCE-DIR
 set -euo pipefail
 
 cpack=$1
 build_dir=$2
 work_dir=$3
 app_id=$4
+source_dir=$5
 
 rm -rf "$work_dir"
 mkdir -p "$work_dir"
-"$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work_dir" >"$work_dir/cpack.log" ||
-    { cat "$work_dir/cpack.log" >&2; exit 1; }
 
-packages=("$work_dir"/*.deb)
-if [ ${#packages[@]} -ne 1 ] || [ ! -f "${packages[0]}" ]; then
-    echo "Expected one package in $work_dir, found: ${packages[*]}" >&2
-    exit 1
-fi
-package=${packages[0]}
+# The one package of that kind that cpack makes in the work folder.
+make_package() {
+    local generator=$1 extension=$2 made
+    "$cpack" -G "$generator" --config "$build_dir/CPackConfig.cmake" -B "$work_dir" \
+        >"$work_dir/cpack-$extension.log" 2>&1 || { cat "$work_dir/cpack-$extension.log" >&2; exit 1; }
+    made=("$work_dir"/*."$extension")
+    if [ ${#made[@]} -ne 1 ] || [ ! -f "${made[0]}" ]; then
+        echo "Expected one .$extension package in $work_dir, found: ${made[*]}" >&2
+        exit 1
+    fi
+    echo "${made[0]}"
+}
+package=$(make_package DEB deb)
+rpm_package=$(make_package RPM rpm)
 echo "== $package"
 dpkg-deb --field "$package" Package Version Architecture Maintainer Depends Recommends
 dpkg-deb --contents "$package"
@@ -98,8 +108,74 @@ appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$app_id.meta
     fail "the AppStream metadata does not validate"
 appstreamcli validate-tree --no-net "$root" || fail "the installed tree does not validate"
 
+# The user's page stays a user's page: what the program does and meets, not how.
+man_lines=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/tovel.1.gz" | wc -l)
+if [ "$man_lines" -gt 300 ]; then
+    fail "tovel(1) is $man_lines lines at 80 columns, more than 300"
+fi
+
 echo "== lintian"
 lintian --fail-on error --display-info "$package" || fail "lintian reports errors"
+
+# The files (not the folders) a package holds, one path a line without the leading /, sorted.
+deb_files() {
+    (cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
+}
+rpm_files() {
+    rpm -qp --queryformat '[%{FILEMODES:perms} %{FILENAMES}\n]' "$rpm_package" |
+        sed -n 's|^[^d][^ ]* /||p' | LC_ALL=C sort
+}
+# The README's install list: the paths in backquotes in the first column of the install
+# section's table, under the prefix /usr; a path with one {a,b} group stands for each.
+readme_files() {
+    sed -n '/^## Install$/,/^## [^I]/p' "$source_dir/README.md" | grep '^| `' |
+        cut -d'|' -f2 | grep -o '`[^`]*`' | tr -d '`' |
+        while read -r path; do
+            if [[ $path =~ ^(.*)\{([^}]*)\}(.*)$ ]]; then
+                IFS=, read -ra alternatives <<<"${BASH_REMATCH[2]}"
+                for alternative in "${alternatives[@]}"; do
+                    echo "usr/${BASH_REMATCH[1]}$alternative${BASH_REMATCH[3]}"
+                done
+            else
+                echo "usr/$path"
+            fi
+        done | LC_ALL=C sort
+}
+echo "== the README's install list"
+if ! difference=$(diff <(readme_files) <(deb_files)); then
+    fail "the README's install list (<) and the Debian package's files (>) differ:
+$difference"
+fi
+
+echo "== $rpm_package"
+rpm -qip "$rpm_package"
+rpm -qp --requires --recommends "$rpm_package"
+if ! difference=$(diff <(deb_files) <(rpm_files)); then
+    fail "the Debian package's files (<) and the RPM's (>) differ:
+$difference"
+fi
+# Found from the program, as the Debian package's dependencies are: its libraries by soname.
+for library in libQt6Widgets.so.6 libQt6Gui.so.6 libQt6Core.so.6 libstdc++.so.6 libc.so.6; do
+    if ! rpm -qp --requires "$rpm_package" | grep -q "^$library("; then
+        fail "the RPM does not require $library"
+    fi
+done
+if ! rpm -qp --recommends "$rpm_package" | grep -q qt6-qttranslations; then
+    fail "the RPM does not recommend Qt's translations"
+fi
+licence=$(sed -n 's/^License: *//p' "$root/usr/share/doc/tovel/copyright" | head -n 1)
+rpm_licence=$(rpm -qp --queryformat '%{LICENSE}' "$rpm_package")
+if [ -z "$licence" ] || [[ $rpm_licence != *"$licence"* ]]; then
+    fail "the RPM's licence, $rpm_licence, is not the copyright file's, $licence"
+fi
+
+echo "== rpmlint"
+# rpmlint's own configuration would read the user's; the check stands on the defaults.
+rpmlint_output=$(HOME="$work_dir" rpmlint "$rpm_package" 2>&1) || true
+echo "$rpmlint_output"
+if grep -q ': E: ' <<<"$rpmlint_output" || ! grep -q ' 0 errors' <<<"$rpmlint_output"; then
+    fail "rpmlint reports errors"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

@@ -31,3 +31,6 @@ TEST_PACKAGES+=(diffoscope-minimal)
 # The writer's fault cases on real file systems made on loop images: btrfs and XFS (mkfs.ext2 and
 # mkfs.ext4 come with e2fsprogs, which every Debian system has).
 TEST_PACKAGES+=(btrfs-progs xfsprogs)
+# The RPM package beside the .deb: rpmbuild (rpm), which cpack's RPM generator runs, and rpmlint,
+# which the packaging test runs on it.
+TEST_PACKAGES+=(rpm rpmlint)
