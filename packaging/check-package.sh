@@ -170,8 +170,13 @@ if [ -z "$licence" ] || [[ $rpm_licence != *"$licence"* ]]; then
 fi
 
 echo "== rpmlint"
-# rpmlint's own configuration would read the user's; the check stands on the defaults.
-rpmlint_output=$(HOME="$work_dir" rpmlint "$rpm_package" 2>&1) || true
+# A package is signed by whoever publishes it, with the key of the repository it goes into; a
+# build has no key, so rpmlint's no-signature is not counted. Its configuration stands on the
+# defaults, this filter and the compression that Fedora's and openSUSE's manual pages have (gzip,
+# as rpmbuild's own brp-compress gives them), not on the user's.
+printf '%s\n' "Filters = ['E: no-signature$']" 'CompressExtension = "gz"' >"$work_dir/rpmlint.toml"
+rpmlint_output=$(HOME="$work_dir" rpmlint --config "$work_dir/rpmlint.toml" "$rpm_package" 2>&1) ||
+    true
 echo "$rpmlint_output"
 if grep -q ': E: ' <<<"$rpmlint_output" || ! grep -q ' 0 errors' <<<"$rpmlint_output"; then
     fail "rpmlint reports errors"

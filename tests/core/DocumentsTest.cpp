@@ -158,7 +158,7 @@ TEST(ManPage, ListsTheRunsExitStatuses)
         << "tovel(1)'s EXIT STATUS lacks " << SignalStatuses();
 }
 
-TEST(BuiltInHelp, ListsTheRunsExitStatuses)
+TEST(BuiltInHelpPages, ListsTheRunsExitStatuses)
 {
     const std::string section = MarkdownSection(FormHelpPage(), "Exit status");
     EXPECT_EQ(FirstCells(section), ExitStatusNames());
@@ -166,7 +166,7 @@ TEST(BuiltInHelp, ListsTheRunsExitStatuses)
         << "the help's exit status lacks " << SignalStatuses();
 }
 
-TEST(BuiltInHelp, ListsTheKeysOfTheManPage)
+TEST(BuiltInHelpPages, ListsTheKeysOfTheManPage)
 {
     const std::vector<std::string> keys = EntryTags(Section(ManPage(), "KEYS"));
     ASSERT_FALSE(keys.empty()) << "tovel.1 has no KEYS entries";
