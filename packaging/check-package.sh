@@ -21,9 +21,9 @@ mkdir -p "$work_dir"
 
 # The one package of that kind that cpack makes in the work folder.
 make_package() {
-    local generator=$1 extension=$2 made
-    "$cpack" -G "$generator" --config "$build_dir/CPackConfig.cmake" -B "$work_dir" \
-        >"$work_dir/cpack-$extension.log" 2>&1 || { cat "$work_dir/cpack-$extension.log" >&2; exit 1; }
+    local generator=$1 extension=$2 made log=$work_dir/cpack-$2.log
+    "$cpack" -G "$generator" --config "$build_dir/CPackConfig.cmake" -B "$work_dir" >"$log" 2>&1 ||
+        { cat "$log" >&2; exit 1; }
     made=("$work_dir"/*."$extension")
     if [ ${#made[@]} -ne 1 ] || [ ! -f "${made[0]}" ]; then
         echo "Expected one .$extension package in $work_dir, found: ${made[*]}" >&2
