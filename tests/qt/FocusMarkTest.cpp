@@ -80,7 +80,7 @@ private slots:
 void FocusMarkTest::initTestCase()
 {
     // As the program sets it up; the application takes the style over.
-    QApplication::setStyle(new ui::FocusMarkStyle);
+    QApplication::setStyle(new ui::FocusMarkStyle(QApplication::style()));
 }
 
 void FocusMarkTest::markColour_data()
