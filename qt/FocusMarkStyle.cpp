@@ -196,11 +196,16 @@ QColor FocusMarkStyle::FrameHighlightFor(const QStyleOption& option, const QWidg
         const bool darkWindow = ContrastRatio(window, Qt::black) < ContrastRatio(window, Qt::white);
         QColor candidate =
             FocusFrameColour(window, option.palette.color(QPalette::Highlight)).toHsl();
-        for (int step = 0; step < 16 && !seen(candidate); ++step) {
+        for (int step = 0; step < 16; ++step) {
+            if (seen(candidate)) {
+                chosen = candidate.toRgb();
+                break;
+            }
             candidate.setHsl(candidate.hslHue(), candidate.hslSaturation(),
                              qBound(0, candidate.lightness() + (darkWindow ? 16 : -16), 255));
         }
-        chosen = candidate.toRgb();
+        // A style whose frame shows no focus at all (the Windows style's sunken one: its caret
+        // shows it) is left as it is.
     }
     m_frameHighlights.insert(key, chosen);
     return chosen;
