@@ -38,25 +38,17 @@ QImage Painted(QSize size, const QColor& behind, const std::function<void(QPaint
     return image;
 }
 
-// The pixels of after that stand out by kMarkContrast from the same pixel of before.
-int PixelsStandingOut(const QImage& after, const QImage& before)
-{
-    int count = 0;
-    for (int y = 0; y < after.height(); ++y) {
-        for (int x = 0; x < after.width(); ++x)
-            count += ContrastRatio(after.pixel(x, y), before.pixel(x, y)) >= kMarkContrast;
-    }
-    return count;
-}
-
-// The pixels that after changed from before and that stand out by kMarkContrast from behind.
-int PixelsStandingOutFrom(const QImage& after, const QImage& before, const QColor& behind)
+// The pixels that after changed from before and that stand out by kMarkContrast from the same
+// pixel of before, or, where behind is given, from behind.
+int PixelsStandingOut(const QImage& after, const QImage& before, const QColor& behind = QColor())
 {
     int count = 0;
     for (int y = 0; y < after.height(); ++y) {
         for (int x = 0; x < after.width(); ++x) {
-            count += after.pixel(x, y) != before.pixel(x, y) &&
-                     ContrastRatio(after.pixel(x, y), behind) >= kMarkContrast;
+            const QRgb pixel = after.pixel(x, y);
+            const QRgb was = before.pixel(x, y);
+            count += pixel != was &&
+                     ContrastRatio(pixel, behind.isValid() ? behind : QColor(was)) >= kMarkContrast;
         }
     }
     return count;
@@ -187,7 +179,7 @@ QColor FocusMarkStyle::FrameHighlightFor(const QStyleOption& option, const QWidg
     };
     const QImage unfocused = drawn(QColor(), false);
     const auto seen = [&](const QColor& highlight) {
-        return Seen(PixelsStandingOutFrom(drawn(highlight, true), unfocused, window), size);
+        return Seen(PixelsStandingOut(drawn(highlight, true), unfocused, window), size);
     };
     QColor chosen; // the style's own
     if (!seen(QColor())) {
