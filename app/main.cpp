@@ -49,7 +49,7 @@ int main(int argc, char* argv[])
     // gives nothing for a folder whose name is not UTF-8.
     const std::string executablePath = tovel::platform::ExecutablePath();
     tovel::ui::platform::StartFailureExit startFailureExit(
-        tovel::ProgramNameFromPath(executablePath), tovel::ui::CMapDlg::ClientSize);
+        tovel::ProgramNameFromPath(executablePath), tovel::ui::CMapDlg::Measure);
     QApplication application(qtArgc, qtArgv);
     startFailureExit.Release();
     // A signal ends the form as Cancel does, so the run still returns here and cleans up.
@@ -59,8 +59,9 @@ int main(int argc, char* argv[])
     // Before any window is built, and outliving them all: Qt's own parts in the user's language.
     const tovel::ui::ScopedQtTranslation qtTranslation;
     // Before any window is built: the focus seen on every button, the default one included.
-    // The application takes the style over.
-    QApplication::setStyle(new tovel::ui::FocusMarkStyle);
+    // Over the style Qt has already made (the desktop's, or QT_STYLE_OVERRIDE's), rather than a
+    // second one of the proxy's own; the application takes the proxy over, and it the style.
+    QApplication::setStyle(new tovel::ui::FocusMarkStyle(QApplication::style()));
 
     tovel::ui::QtMessageBoxPresenter boxes;
     tovel::ui::HelpViewer helpViewer;

@@ -1,11 +1,14 @@
 #include "FocusMarkStyle.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPen>
-#include <QStyleOptionButton>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace tovel::ui {
 namespace {
@@ -25,7 +28,72 @@ double Luminance(const QColor& colour)
            0.0722 * Linear(rgb.blueF());
 }
 
+// What draw paints over a background of colour behind, at size.
+QImage Painted(QSize size, const QColor& behind, const std::function<void(QPainter&)>& draw)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(behind);
+    QPainter painter(&image);
+    draw(painter);
+    return image;
+}
+
+// The pixels that after changed from before and that stand out by kMarkContrast from the same
+// pixel of before, or, where behind is given, from behind.
+int PixelsStandingOut(const QImage& after, const QImage& before, const QColor& behind = QColor())
+{
+    int count = 0;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            const QRgb pixel = after.pixel(x, y);
+            const QRgb was = before.pixel(x, y);
+            count += pixel != was &&
+                     ContrastRatio(pixel, behind.isValid() ? behind : QColor(was)) >= kMarkContrast;
+        }
+    }
+    return count;
+}
+
+// Enough to be seen on a control of size: as many pixels as a dotted line around it has on
+// half its length.
+bool Seen(int pixels, QSize size)
+{
+    return pixels >= (size.width() + size.height()) / 2;
+}
+
+// What the drawing of a control depends on besides its place: its size, palette, state and
+// the features given.
+QByteArray KeyOf(const QStyleOption& option, int features)
+{
+    return QByteArray::number(option.rect.width()) + ' ' +
+           QByteArray::number(option.rect.height()) + ' ' +
+           QByteArray::number(option.palette.cacheKey()) + ' ' +
+           QByteArray::number(static_cast<int>(option.state)) + ' ' + QByteArray::number(features) +
+           ' ' + QByteArray::number(option.direction);
+}
+
+// A copy of option of its own kind, where the frame of a field is concerned.
+std::unique_ptr<QStyleOption> CopyOf(const QStyleOption& option)
+{
+    if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&option))
+        return std::make_unique<QStyleOptionFrame>(*frame);
+    return std::make_unique<QStyleOption>(option);
+}
+
 } // namespace
+
+// The style's focus rectangle for a button, as the common styles ask for it, shown as after a
+// key moved the focus.
+QStyleOptionFocusRect FocusMarkStyle::FocusRectOption(const QStyleOptionButton& button,
+                                                      const QWidget* widget) const
+{
+    QStyleOptionFocusRect rect;
+    rect.QStyleOption::operator=(button);
+    rect.state |= State_KeyboardFocusChange;
+    rect.rect = subElementRect(SE_PushButtonFocusRect, &button, widget);
+    rect.backgroundColor = button.palette.color(QPalette::Button);
+    return rect;
+}
 
 double ContrastRatio(const QColor& first, const QColor& second)
 {
@@ -58,27 +126,96 @@ QColor FocusFrameColour(const QColor& window, const QColor& outline)
     return colour.toRgb();
 }
 
+FocusMarkStyle::FocusMarkStyle(QStyle* base) : QProxyStyle(base) {}
+
+FocusMarkStyle::ButtonMark FocusMarkStyle::MarkFor(const QStyleOptionButton& option,
+                                                   const QWidget* widget) const
+{
+    const QByteArray key = KeyOf(option, option.features);
+    if (const auto found = m_buttonMarks.constFind(key); found != m_buttonMarks.cend())
+        return *found;
+    QStyleOptionButton focused = option;
+    focused.rect = QRect(QPoint(), option.rect.size());
+    QStyleOptionButton unfocused = focused;
+    unfocused.state &= ~State_HasFocus;
+    const QColor behind = option.palette.color(QPalette::Window);
+    const QImage plain = Painted(focused.rect.size(), behind, [&](QPainter& painter) {
+        baseStyle()->drawControl(CE_PushButton, &unfocused, &painter, widget);
+    });
+    QImage own = Painted(focused.rect.size(), behind, [&](QPainter& painter) {
+        baseStyle()->drawControl(CE_PushButton, &focused, &painter, widget);
+    });
+    ButtonMark mark = ButtonMark::Dotted;
+    if (Seen(PixelsStandingOut(own, plain), focused.rect.size())) {
+        mark = ButtonMark::BaseOwn;
+    } else {
+        QPainter painter(&own);
+        const QStyleOptionFocusRect rect = FocusRectOption(focused, widget);
+        baseStyle()->drawPrimitive(PE_FrameFocusRect, &rect, &painter, widget);
+        painter.end();
+        if (Seen(PixelsStandingOut(own, plain), focused.rect.size()))
+            mark = ButtonMark::BaseFocusRect;
+    }
+    m_buttonMarks.insert(key, mark);
+    return mark;
+}
+
+QColor FocusMarkStyle::FrameHighlightFor(const QStyleOption& option, const QWidget* widget) const
+{
+    const QByteArray key = KeyOf(option, 0);
+    if (const auto found = m_frameHighlights.constFind(key); found != m_frameHighlights.cend())
+        return *found;
+    const QColor window = option.palette.color(QPalette::Window);
+    const QSize size = option.rect.size();
+    const auto drawn = [&](const QColor& highlight, bool focus) {
+        std::unique_ptr<QStyleOption> copy = CopyOf(option);
+        copy->rect = QRect(QPoint(), size);
+        copy->state.setFlag(State_HasFocus, focus);
+        if (highlight.isValid())
+            copy->palette.setColor(QPalette::Highlight, highlight);
+        return Painted(size, window, [&](QPainter& painter) {
+            baseStyle()->drawPrimitive(PE_FrameLineEdit, copy.get(), &painter, widget);
+        });
+    };
+    const QImage unfocused = drawn(QColor(), false);
+    const auto seen = [&](const QColor& highlight) {
+        return Seen(PixelsStandingOut(drawn(highlight, true), unfocused, window), size);
+    };
+    QColor chosen; // the style's own
+    if (!seen(QColor())) {
+        // The highlight made to stand out from the window itself first; then, for a style that
+        // derives its frame from it (darker, or of limited value), clearer still, in steps.
+        const bool darkWindow = ContrastRatio(window, Qt::black) < ContrastRatio(window, Qt::white);
+        QColor candidate =
+            FocusFrameColour(window, option.palette.color(QPalette::Highlight)).toHsl();
+        for (int step = 0; step < 16; ++step) {
+            if (seen(candidate)) {
+                chosen = candidate.toRgb();
+                break;
+            }
+            candidate.setHsl(candidate.hslHue(), candidate.hslSaturation(),
+                             qBound(0, candidate.lightness() + (darkWindow ? 16 : -16), 255));
+        }
+        // A style whose frame shows no focus at all (the Windows style's sunken one: its caret
+        // shows it) is left as it is.
+    }
+    m_frameHighlights.insert(key, chosen);
+    return chosen;
+}
+
 void FocusMarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                    QPainter* painter, const QWidget* widget) const
 {
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     if (element != PE_FrameLineEdit || (option->state & State_HasFocus) == 0)
         return;
-    // The outline the toolkit's style (Fusion, also under GNOME's theme) gives a focused field:
-    // the highlight a quarter darker, at most of value 160.
-    QColor outline = option->palette.color(QPalette::Highlight).darker(125);
-    if (outline.value() > 160)
-        outline.setHsl(outline.hue(), outline.saturation(), 160);
-    const QColor window = option->palette.color(QPalette::Window);
-    if (ContrastRatio(window, outline) >= kMarkContrast)
+    const QColor highlight = FrameHighlightFor(*option, widget);
+    if (!highlight.isValid())
         return;
-    // Over the style's own outline, on the same line.
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setPen(QPen(FocusFrameColour(window, outline), 1));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-    painter->restore();
+    // The style's own focused frame, in its own shape, over the one it drew.
+    std::unique_ptr<QStyleOption> clearer = CopyOf(*option);
+    clearer->palette.setColor(QPalette::Highlight, highlight);
+    QProxyStyle::drawPrimitive(element, clearer.get(), painter, widget);
 }
 
 void FocusMarkStyle::drawControl(ControlElement element, const QStyleOption* option,
@@ -89,8 +226,21 @@ void FocusMarkStyle::drawControl(ControlElement element, const QStyleOption* opt
     if (element != CE_PushButton || button == nullptr || (option->state & State_HasFocus) == 0 ||
         (button->features & QStyleOptionButton::Flat) != 0)
         return;
-    const QRect mark =
-        option->rect.adjusted(kFocusMarkInset, kFocusMarkInset, -kFocusMarkInset, -kFocusMarkInset);
+    switch (MarkFor(*button, widget)) {
+    case ButtonMark::BaseOwn:
+        return;
+    case ButtonMark::BaseFocusRect: {
+        const QStyleOptionFocusRect rect = FocusRectOption(*button, widget);
+        baseStyle()->drawPrimitive(PE_FrameFocusRect, &rect, painter, widget);
+        return;
+    }
+    case ButtonMark::Dotted:
+        break;
+    }
+    // Where the style puts its focus rectangle, inside the default button's frame.
+    const QRect mark = subElementRect(SE_PushButtonFocusRect, button, widget)
+                           .intersected(option->rect.adjusted(kFocusMarkInset, kFocusMarkInset,
+                                                              -kFocusMarkInset, -kFocusMarkInset));
     if (mark.width() < 2 || mark.height() < 2)
         return;
     painter->save();

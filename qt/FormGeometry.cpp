@@ -63,6 +63,14 @@ QPoint CentredPosition(const QRect& area, const QSize& outerSize)
 QRect BesideRect(const QRect& area, const QSize& outerSize, const QSize& minimumOuterSize,
                  const QRect& owner)
 {
+    // No room to keep it in (Qt's placeholder screen once the last output has gone is 0 x 0):
+    // at its own size over the owner's centre, where a window manager puts a window that
+    // belongs to another, and nothing divided by the area's width.
+    if (area.isEmpty()) {
+        return QRect(owner.left() + owner.width() / 2 - outerSize.width() / 2,
+                     owner.top() + owner.height() / 2 - outerSize.height() / 2, outerSize.width(),
+                     outerSize.height());
+    }
     const int areaRight = area.left() + area.width();
     const int areaBottom = area.top() + area.height();
     const int ownerRight = owner.left() + owner.width();

@@ -31,7 +31,8 @@ QPoint CentredPosition(const QRect& area, const QSize& outerSize);
 // of the wider side's room where that is at least minimumOuterSize's width, taller by as much as
 // it is narrower (the lines its text then takes) within the area's height; else at outerSize
 // centred over it. Always at the height of the owner's centre, and kept inside the area as
-// CentredPosition keeps a window, never taller than the area.
+// CentredPosition keeps a window, never taller than the area. With an empty area, at outerSize
+// centred over the owner.
 QRect BesideRect(const QRect& area, const QSize& outerSize, const QSize& minimumOuterSize,
                  const QRect& owner);
 

@@ -153,9 +153,10 @@ void CMapDlg::CreateLabel(const form::FieldTemplate& row, QLineEdit* buddy, Dial
     label->setBuddy(buddy);
 }
 
-QSize CMapDlg::ClientSize()
+FormMeasure CMapDlg::Measure()
 {
-    return ClientSizeIn(BaseUnitsOf(FormFont()));
+    const DialogBaseUnits base = BaseUnitsOf(FormFont());
+    return {ClientSizeIn(base), base.charHeight};
 }
 
 int CMapDlg::DoModal()

@@ -5,6 +5,7 @@
 
 #include "DataExchange.h"
 #include "FormGeometry.h"
+#include "FormScale.h"
 #include "FormTemplate.h"
 #include "MapSettings.h"
 #include "Seams.h"
@@ -38,8 +39,9 @@ public:
     explicit CMapDlg(MapDlgServices services, QWidget* parent = nullptr);
     ~CMapDlg() override;
 
-    // The size the form's window will have, in Qt's logical pixels, known before it is built.
-    static QSize ClientSize();
+    // The size the form's window will have and the height of its text, in Qt's logical pixels,
+    // known before it is built.
+    static FormMeasure Measure();
 
     // Loads the fields, centres the form and runs it: kIdOk, kIdCancel, or -1 when the form
     // could not be set up.

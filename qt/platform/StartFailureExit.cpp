@@ -2,6 +2,8 @@
 
 #include "RuntimeFolder.h"
 
+#include "FormScale.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,11 +15,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -150,29 +154,6 @@ QByteArray CannotStartLines(const GuardState& state, const QString& lastLine)
     ExitWithLines(CannotStartLines(state, fatalText));
 }
 
-// The first scale factor from the environment that Qt would take and that lies outside the
-// range, as "NAME=value"; empty for none. Qt reads QT_SCALE_FACTOR as a number wherever it is
-// one (blanks around it allowed, "nan" and "inf" too), and QT_SCREEN_SCALE_FACTORS as a list
-// "f;f" or "name=f;name=f" of which it takes each number above 0.
-QByteArray UnusableScaleFactor()
-{
-    const auto usable = [](double factor) {
-        return factor >= StartFailureExit::kMinScaleFactor &&
-               factor <= StartFailureExit::kMaxScaleFactor; // false for NaN
-    };
-    bool number = false;
-    const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
-    if (const double factor = scale.toDouble(&number); number && !usable(factor))
-        return "QT_SCALE_FACTOR=" + scale;
-    const QByteArray screens = qgetenv("QT_SCREEN_SCALE_FACTORS");
-    for (const QByteArray& entry : screens.split(';')) {
-        const double factor = entry.mid(entry.lastIndexOf('=') + 1).toDouble(&number);
-        if (number && factor > 0 && !usable(factor))
-            return "QT_SCREEN_SCALE_FACTORS=" + screens;
-    }
-    return {};
-}
-
 // The variables that set a scale, as "NAME=value, NAME=value"; the desktop's DPI setting when
 // none is set.
 QByteArray ScaleSettings()
@@ -186,22 +167,33 @@ QByteArray ScaleSettings()
     return settings.isEmpty() ? QByteArray("the desktop's DPI setting") : settings;
 }
 
-// The line that says why the form's window would be too large at the scale Qt has made of a
-// screen, judged on the screen with the largest scale, where the form may be moved; empty when
-// it is not.
-QByteArray FormTooLarge(const QByteArray& program, QSize logicalSize)
+// The line that says why the form could not be used at the scale Qt has made of the screens:
+// its text too small on the screen it opens on, or its window too large on the screen with the
+// largest scale, where it may be moved; empty when it can be used.
+QByteArray FormUnusableAtScale(const QByteArray& program, const FormMeasure& form)
 {
-    qreal scale = 0;
+    const QScreen* opening = QGuiApplication::primaryScreen();
+    const double openingScale = opening != nullptr ? opening->devicePixelRatio() : 1;
+    double largestScale = openingScale;
     for (const QScreen* screen : QGuiApplication::screens())
-        scale = std::max(scale, screen->devicePixelRatio());
-    const long long width = qRound64(logicalSize.width() * scale);
-    const long long height = qRound64(logicalSize.height() * scale);
-    if (width * height <= StartFailureExit::kMaxFormPixels)
+        largestScale = std::max<double>(largestScale, screen->devicePixelRatio());
+    switch (JudgeFormScale(form, openingScale, largestScale)) {
+    case FormScaleVerdict::Usable:
         return {};
-    return program + ": cannot start: at scale " + QByteArray::number(scale) +
-           " the form would be " + QByteArray::number(width) + " x " + QByteArray::number(height) +
-           " pixels, more than " + QByteArray::number(StartFailureExit::kMaxFormPixels) + " (" +
-           ScaleSettings() + ")\n";
+    case FormScaleVerdict::TooSmall:
+        return program + ": cannot start: at scale " + QByteArray::number(openingScale) +
+               " the form's text would be " + QByteArray::number(form.textHeight * openingScale) +
+               " pixels high, less than " + QByteArray::number(kMinTextPixels) + " (" +
+               ScaleSettings() + ")\n";
+    case FormScaleVerdict::TooLarge:
+        break;
+    }
+    return program + ": cannot start: at scale " + QByteArray::number(largestScale) +
+           " the form would be " +
+           QByteArray::number(std::round(form.clientSize.width() * largestScale)) + " x " +
+           QByteArray::number(std::round(form.clientSize.height() * largestScale)) +
+           " pixels, more than " + QByteArray::number(kMaxFormPixels) + " (" + ScaleSettings() +
+           ")\n";
 }
 
 // Platforms on which a window is drawn for no one to see: the form would wait for ever.
@@ -227,16 +219,16 @@ void HoldOrExit(QtMsgType type, const QMessageLogContext& context, const QString
 
 } // namespace
 
-StartFailureExit::StartFailureExit(const std::string& programName, QSize (*formClientSize)())
-    : m_formClientSize(formClientSize)
+StartFailureExit::StartFailureExit(const std::string& programName, FormMeasure (*measureForm)())
+    : m_measureForm(measureForm)
 {
     auto state = std::make_unique<GuardState>();
     state->program = QByteArray::fromStdString(programName);
-    if (const QByteArray factor = UnusableScaleFactor(); !factor.isEmpty()) {
+    if (const QByteArray factor = ScaleFactorWithoutScreen(qgetenv("QT_SCALE_FACTOR"),
+                                                           qgetenv("QT_SCREEN_SCALE_FACTORS"));
+        !factor.isEmpty()) {
         ExitWithLines(state->program + ": cannot start: " + factor +
-                      ": a scale factor must be a number from " +
-                      QByteArray::number(kMinScaleFactor) + " to " +
-                      QByteArray::number(kMaxScaleFactor) + '\n');
+                      ": a scale factor must be a finite number above 0\n");
     }
     const std::lock_guard<std::mutex> lock(g_guardMutex);
     Q_ASSERT(g_guard == nullptr);
@@ -259,8 +251,9 @@ void StartFailureExit::Release()
     RemoveRuntimeFoldersMadeHere();
     // Measured before the lock is taken: the fonts may have something to say, which the
     // handler holds under the same lock.
-    const QSize formSize =
-        qGuiApp != nullptr && m_formClientSize != nullptr ? m_formClientSize() : QSize();
+    const std::optional<FormMeasure> form = qGuiApp != nullptr && m_measureForm != nullptr
+                                                ? std::optional(m_measureForm())
+                                                : std::nullopt;
     std::unique_ptr<GuardState> state;
     {
         const std::lock_guard<std::mutex> lock(g_guardMutex);
@@ -274,8 +267,11 @@ void StartFailureExit::Release()
                 *g_guard, QStringLiteral("The platform \"%1\" shows the form to no one.")
                               .arg(QGuiApplication::platformName())));
         }
-        if (const QByteArray line = FormTooLarge(g_guard->program, formSize); !line.isEmpty())
-            ExitWithLines(line);
+        if (form) {
+            if (const QByteArray line = FormUnusableAtScale(g_guard->program, *form);
+                !line.isEmpty())
+                ExitWithLines(line);
+        }
         qInstallMessageHandler(g_guard->previous);
         state = std::move(g_guard);
     }

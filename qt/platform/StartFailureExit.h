@@ -1,7 +1,7 @@
 #pragma once
 // Saying why the form cannot be shown, when the toolkit cannot start or could not show it.
 
-#include <QSize>
+#include "FormScale.h"
 
 #include <string>
 
@@ -19,30 +19,25 @@ namespace tovel::ui::platform {
 //
 // Starts that Qt would not refuse end the same way, since the form could never be used:
 // - a scale factor that Qt would take from QT_SCALE_FACTOR or QT_SCREEN_SCALE_FACTORS and that
-//   is not a number from kMinScaleFactor to kMaxScaleFactor, found before anything else: at 0,
-//   NaN or infinity the form is never shown, below 0 Qt crashes, and far above 10 the form is
-//   many screens wide and its picture alone takes hundreds of megabytes (over 4 GB at 100).
-//   A value Qt ignores (not a number, a screen's factor of 0 or less) is left to Qt.
-//   The line is "<program>: cannot start: QT_SCALE_FACTOR=<value>: ...".
-// - a scale at which the form's window would have more than kMaxFormPixels device pixels (its
-//   picture more than 64 MiB), found by Release() from the scale Qt has made of every screen,
-//   whatever set it: the product of QT_SCALE_FACTOR and a screen's factor, QT_FONT_DPI, or the
-//   desktop's DPI setting (Xft.dpi). One line, "<program>: cannot start: at scale <s> the form
-//   would be <w> x <h> pixels, ...", before any window is made.
+//   gives it no screen to draw on (not finite or not above 0, in any spelling Qt reads: "NaN",
+//   "INF"), found before anything else: every screen is then 0 x 0 or negative, the form is
+//   never shown, and below 0 Qt crashes. The line is "<program>: cannot start:
+//   QT_SCALE_FACTOR=<value>: ...". What Qt ignores (not a number) is left to Qt.
+// - a scale at which the form could not be used, found by Release() from the scale Qt has made
+//   of every screen and the form's text, whatever set them: QT_SCALE_FACTOR, a screen's factor,
+//   QT_FONT_DPI, or the desktop's DPI setting (Xft.dpi). Its text under kMinTextPixels device
+//   pixels high on the screen it opens on ("<program>: cannot start: at scale <s> the form's
+//   text would be <t> pixels high, ..."), or its window more than kMaxFormPixels device pixels
+//   on the screen with the largest scale ("... at scale <s> the form would be <w> x <h> pixels,
+//   ..."): one line, before any window is made.
 // - a platform that has no screen (linuxfb without a frame buffer), or one that shows windows
 //   to no one (offscreen, minimal), found by Release(): the "cannot start" line, Qt's messages,
 //   and a last line that says so.
 class StartFailureExit final
 {
 public:
-    static constexpr double kMinScaleFactor = 0.1;
-    static constexpr double kMaxScaleFactor = 10;
-    // 16 Mi pixels: the form at scale 10 (about 3300 x 4600 with the usual fonts) stays below.
-    static constexpr long long kMaxFormPixels = 1LL << 24;
-
-    // formClientSize gives the size of the form's window in Qt's logical pixels, once the
-    // application object exists.
-    StartFailureExit(const std::string& programName, QSize (*formClientSize)());
+    // measureForm measures the form in Qt's logical pixels, once the application object exists.
+    StartFailureExit(const std::string& programName, FormMeasure (*measureForm)());
     ~StartFailureExit();
     StartFailureExit(const StartFailureExit&) = delete;
     StartFailureExit& operator=(const StartFailureExit&) = delete;
@@ -51,7 +46,7 @@ public:
 
 private:
     bool m_active = true;
-    QSize (*m_formClientSize)();
+    FormMeasure (*m_measureForm)();
 };
 
 } // namespace tovel::ui::platform

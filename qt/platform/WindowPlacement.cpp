@@ -25,6 +25,10 @@ namespace {
 // Outside X11 the platform knows its frame, in Qt's own pixels, once the native window exists.
 void PlaceInLogicalPixels(QWidget& window, const QScreen& screen, PlacementRule rule)
 {
+    // Qt's placeholder screen, once the last output has gone (as on Wayland), has no room: the
+    // window is left where Qt and the window manager put it.
+    if (screen.availableGeometry().isEmpty())
+        return;
     const QMargins frame =
         window.windowHandle() != nullptr ? window.windowHandle()->frameMargins() : QMargins();
     const QWidget* owner = window.parentWidget();
@@ -148,6 +152,8 @@ void PlaceOnX11(xcb_connection_t* qtConnection, QWidget& window, const QScreen& 
                          owner != nullptr ? static_cast<xcb_window_t>(owner->window()->winId())
                                           : xcb_window_t{XCB_WINDOW_NONE});
     QWindow* handle = window.windowHandle();
+    if (desktop && desktop->workArea.isEmpty())
+        return; // a root window or monitor of no size: as above, left where Qt puts it
     if (!desktop || handle == nullptr) {
         PlaceInLogicalPixels(window, screen, rule);
         return;

@@ -5,8 +5,8 @@
 # a platform plugin that cannot be loaded is not "no display": the program says it cannot start
 # and passes on Qt's own messages, which name the plugin. A platform without a screen (linuxfb
 # without a frame buffer), a platform that shows windows to no one (offscreen, minimal), a scale
-# factor at which the form could never be used, and a scale, however it is set, at which the
-# form's window would be too large end the same way. Nothing is written either way, and the
+# factor that gives Qt no screen, and a scale, however it is set, at which the form's text would
+# be too small to read or its window too large end the same way. Nothing is written either way, and the
 # runtime folder Qt made is gone again. Qt's own lines while it starts keep their category.
 source "$(dirname "$0")/../support/x-session.sh"
 program=$(realpath "$1")
@@ -102,38 +102,58 @@ for platform in offscreen minimal; do
     echo "PASS: the $platform platform: $(tail -n 1 "$WORK/err")"
 done
 
-# Scale factors Qt would take and could never show the form at, on a display that works: one
-# line naming the variable, status 1, whatever else the environment says.
-for factor in 0 -1 -0 nan inf 1e-300 0.09 10.5 1e9; do
+# Scale factors Qt would take and that give it no screen to draw on, in every spelling Qt reads,
+# on a display that works: one line naming the variable, status 1, whatever else the
+# environment says.
+for factor in 0 -1 -0 nan NaN NAN inf Inf INF " INF " -inf; do
     check_case "QT_SCALE_FACTOR=$factor" \
-        "$name: cannot start: QT_SCALE_FACTOR=$factor: a scale factor must be a number from 0.1 to 10" \
+        "$name: cannot start: QT_SCALE_FACTOR=$factor: a scale factor must be a finite number above 0" \
         DISPLAY="$DISPLAY" QT_SCALE_FACTOR="$factor"
 done
-for factors in "inf" "1;0.01" "screen-1=2;screen-2=1e9"; do
+for factors in "inf" "INF" "screen-1=2;screen-2=Inf"; do
     check_case "QT_SCREEN_SCALE_FACTORS=$factors" \
-        "$name: cannot start: QT_SCREEN_SCALE_FACTORS=$factors: a scale factor must be a number from 0.1 to 10" \
+        "$name: cannot start: QT_SCREEN_SCALE_FACTORS=$factors: a scale factor must be a finite number above 0" \
         DISPLAY="$DISPLAY" QT_SCREEN_SCALE_FACTORS="$factors"
 done
 
-# Settings each in range that together make a scale at which the form's window would have more
-# than 16 Mi pixels: one line naming the scale and what set it. The desktop's DPI setting is
-# read from the server's resources.
-check_too_large() {
-    local label=$1 scale=$2 settings=$3
+# Settings at which the form could not be used, alone or together: its text under 6 pixels high
+# (QT_FONT_DPI below 5 leaves the scale at 1 and shrinks the fonts), or its window more than
+# 16 Mi pixels. One line naming the scale and what set it. The desktop's DPI setting is read from
+# the server's resources.
+check_unusable() {
+    local label=$1 pattern=$2 settings=$3
     shift 3
     run_failing_start "$label" "$@"
     [ "$(wc -l <"$WORK/err")" = 1 ] || fail "$label: expected one line, got: $(cat "$WORK/err")"
-    grep -qxE "$name: cannot start: at scale $scale the form would be [0-9]+ x [0-9]+ pixels, more than 16777216 \($settings\)" "$WORK/err" ||
+    grep -qxE "$name: cannot start: $pattern \($settings\)" "$WORK/err" ||
         fail "$label: got '$(cat "$WORK/err")'"
     echo "PASS: $label: $(cat "$WORK/err")"
 }
-check_too_large "QT_SCALE_FACTOR=10 with QT_SCREEN_SCALE_FACTORS=10" 100 \
+too_small() { # SCALE: the line's words before the settings
+    echo "at scale $1 the form's text would be [0-9.e+-]+ pixels high, less than 6"
+}
+too_large() { # SCALE
+    echo "at scale $1 the form would be [0-9.e+]+ x [0-9.e+]+ pixels, more than 16777216"
+}
+for dpi in 1 2 3 4 " 4" 0x4; do
+    check_unusable "QT_FONT_DPI=$dpi" "$(too_small 1)" "QT_FONT_DPI=$dpi" QT_FONT_DPI="$dpi"
+done
+for factor in 1e-300 0.09 0.3; do
+    check_unusable "QT_SCALE_FACTOR=$factor" "$(too_small "$factor")" \
+        "QT_SCALE_FACTOR=$factor" QT_SCALE_FACTOR="$factor"
+done
+check_unusable "QT_SCREEN_SCALE_FACTORS=0.01" "$(too_small 0.01)" "QT_SCREEN_SCALE_FACTORS=0.01" \
+    QT_SCREEN_SCALE_FACTORS=0.01
+check_unusable "QT_SCALE_FACTOR=12" "$(too_large 12)" "QT_SCALE_FACTOR=12" \
+    QT_SCALE_FACTOR=12
+check_unusable "QT_SCALE_FACTOR=1e9" "$(too_large '1e\+09')" "QT_SCALE_FACTOR=1e9" QT_SCALE_FACTOR=1e9
+check_unusable "QT_SCALE_FACTOR=10 with QT_SCREEN_SCALE_FACTORS=10" "$(too_large 100)" \
     "QT_SCALE_FACTOR=10, QT_SCREEN_SCALE_FACTORS=10" QT_SCALE_FACTOR=10 QT_SCREEN_SCALE_FACTORS=10
-check_too_large "QT_FONT_DPI=9600" 100 "QT_FONT_DPI=9600" QT_FONT_DPI=9600
-check_too_large "QT_SCALE_FACTOR=5 with QT_FONT_DPI=480" 25 "QT_SCALE_FACTOR=5, QT_FONT_DPI=480" \
-    QT_SCALE_FACTOR=5 QT_FONT_DPI=480
+check_unusable "QT_FONT_DPI=9600" "$(too_large 100)" "QT_FONT_DPI=9600" QT_FONT_DPI=9600
+check_unusable "QT_SCALE_FACTOR=5 with QT_FONT_DPI=480" "$(too_large 25)" \
+    "QT_SCALE_FACTOR=5, QT_FONT_DPI=480" QT_SCALE_FACTOR=5 QT_FONT_DPI=480
 printf 'Xft.dpi: 9600\n' | xrdb -merge
-check_too_large "Xft.dpi: 9600" 100 "the desktop's DPI setting"
+check_unusable "Xft.dpi: 9600" "$(too_large 100)" "the desktop's DPI setting"
 xrdb -remove
 
 # A combination below the bound (scale 8) shows the form.
@@ -156,10 +176,11 @@ grep -qx "QStandardPaths: error creating runtime directory '$WORK/none/runtime' 
 ! grep -q '^: ' "$WORK/output" || fail "a line starts with a bare ': '"
 echo "PASS: Qt's start-up line without a category: $(head -n 1 "$WORK/output")"
 
-# The ends of the range, and what Qt ignores itself (a value that is not a number, a screen's
-# factor of 0), show the form.
-for setting in QT_SCALE_FACTOR=0.1 QT_SCALE_FACTOR=10 "QT_SCALE_FACTOR= 2 " QT_SCALE_FACTOR=big \
-    "QT_SCREEN_SCALE_FACTORS=0;-1"; do
+# Near the bounds, and what Qt ignores itself (a value that is not a number, a screen's factor of
+# 0, a factor for a screen there is not), show the form.
+for setting in QT_SCALE_FACTOR=0.5 QT_SCALE_FACTOR=10 "QT_SCALE_FACTOR= 2 " QT_SCALE_FACTOR=big \
+    QT_SCALE_FACTOR=1e400 "QT_SCREEN_SCALE_FACTORS=0;-1" "QT_SCREEN_SCALE_FACTORS=1;0.01" \
+    QT_FONT_DPI=48; do
     start_program env -u QT_QPA_PLATFORM "$setting" "$program"
     wait_keyboard_window tovel >/dev/null || fail "$setting: the form did not appear"
     keys Escape

@@ -1,9 +1,10 @@
 // The keyboard focus seen in the pixels: Tab from TYPE onto OK, the default button, marks OK
 // inside its face, apart from the default button's frame, at 3:1 or more against the face it is
 // drawn on; and a field that has the focus wears a frame it does not wear without it, at 3:1 or
-// more against the window around it. In the
-// application's own palette and a dark one, at scale 1 and 2, with whatever platform theme the
-// run has (Qt's own, or GNOME's in the desktop column that gives it).
+// more against the window around it. In the application's own palette, a dark one and a high
+// contrast one, at scale 1 and 2, with whatever platform theme the run has (Qt's own, or GNOME's
+// in the desktop column that gives it); under the Windows style, whose own dotted rectangle
+// shows the focus, nothing is drawn over it.
 
 #include "FocusMarkStyle.h"
 #include "UiTestSupport.h"
@@ -12,7 +13,11 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QtTest>
+
+#include <memory>
 
 using namespace tovel;
 using namespace tovel::test;
@@ -57,6 +62,28 @@ QPalette DarkPalette()
     return dark;
 }
 
+// White on black with a bright highlight, as high-contrast themes have it.
+QPalette HighContrastPalette()
+{
+    QPalette contrast(Qt::white, Qt::black);
+    contrast.setColor(QPalette::Window, Qt::black);
+    contrast.setColor(QPalette::Button, Qt::black);
+    contrast.setColor(QPalette::Base, Qt::black);
+    contrast.setColor(QPalette::WindowText, Qt::white);
+    contrast.setColor(QPalette::Text, Qt::white);
+    contrast.setColor(QPalette::ButtonText, Qt::white);
+    contrast.setColor(QPalette::Highlight, QColor(0x1a, 0xeb, 0xff));
+    contrast.setColor(QPalette::HighlightedText, Qt::black);
+    return contrast;
+}
+
+enum class Colours
+{
+    Run,
+    Dark,
+    HighContrast,
+};
+
 QString Describe(const QPoint& point)
 {
     return QStringLiteral("(%1, %2)").arg(point.x()).arg(point.y());
@@ -64,9 +91,12 @@ QString Describe(const QPoint& point)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Colours)
+
 class FocusMarkTest final : public QObject
 {
     Q_OBJECT
+    QString m_runStyle; // the style the run has, by name
 private slots:
     void initTestCase();
     void markColour_data();
@@ -80,7 +110,8 @@ private slots:
 void FocusMarkTest::initTestCase()
 {
     // As the program sets it up; the application takes the style over.
-    QApplication::setStyle(new ui::FocusMarkStyle);
+    m_runStyle = QApplication::style()->name();
+    QApplication::setStyle(new ui::FocusMarkStyle(QApplication::style()));
 }
 
 void FocusMarkTest::markColour_data()
@@ -140,23 +171,49 @@ void FocusMarkTest::frameColour()
 
 void FocusMarkTest::focusSeen_data()
 {
-    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("style"); // empty: the run's
+    QTest::addColumn<Colours>("colours");
     QTest::addColumn<qreal>("ratio");
+    // The style's own focus on a button stands out: nothing is added to it.
+    QTest::addColumn<bool>("ownFocusKept");
+    // The style frames a focused field differently (the Windows style does not: its caret does).
+    QTest::addColumn<bool>("fieldFramed");
 
-    QTest::newRow("the run's palette, scale 1") << false << qreal(1);
-    QTest::newRow("the run's palette, scale 2") << false << qreal(2);
-    QTest::newRow("a dark palette, scale 1") << true << qreal(1);
-    QTest::newRow("a dark palette, scale 2") << true << qreal(2);
+    QTest::newRow("the run's palette, scale 1") << "" << Colours::Run << qreal(1) << false << true;
+    QTest::newRow("the run's palette, scale 2") << "" << Colours::Run << qreal(2) << false << true;
+    QTest::newRow("a dark palette, scale 1") << "" << Colours::Dark << qreal(1) << false << true;
+    QTest::newRow("a dark palette, scale 2") << "" << Colours::Dark << qreal(2) << false << true;
+    // Its dotted rectangle already shows the focus: left alone, not marked twice.
+    QTest::newRow("the Windows style, scale 1")
+        << "windows" << Colours::Run << qreal(1) << true << false;
+    QTest::newRow("the Windows style, scale 2")
+        << "windows" << Colours::Run << qreal(2) << true << false;
+    QTest::newRow("Fusion, high contrast, scale 1")
+        << "fusion" << Colours::HighContrast << qreal(1) << false << true;
+    QTest::newRow("Fusion, high contrast, scale 2")
+        << "fusion" << Colours::HighContrast << qreal(2) << false << true;
 }
 
 void FocusMarkTest::focusSeen()
 {
-    QFETCH(bool, dark);
+    QFETCH(QString, style);
+    QFETCH(Colours, colours);
     QFETCH(qreal, ratio);
+    QFETCH(bool, ownFocusKept);
+    QFETCH(bool, fieldFramed);
     const QPalette before = QApplication::palette();
-    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
-    if (dark)
+    const QString styleName = style.isEmpty() ? m_runStyle : style;
+    QApplication::setStyle(new ui::FocusMarkStyle(QStyleFactory::create(styleName)));
+    const auto restore = qScopeGuard([&] {
+        QApplication::setStyle(new ui::FocusMarkStyle(QStyleFactory::create(m_runStyle)));
+        QApplication::setPalette(before);
+    });
+    if (colours == Colours::Dark)
         QApplication::setPalette(DarkPalette());
+    else if (colours == Colours::HighContrast)
+        QApplication::setPalette(HighContrastPalette());
+    // The base style as it draws without the mark, to compare with.
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create(styleName));
 
     FormWithFakes f;
     bool checked = false;
@@ -174,6 +231,12 @@ void FocusMarkTest::focusSeen()
         QCOMPARE(FocusName(), QStringLiteral("okButton"));
         const QImage okFocused = Drawn(*ok, ratio);
         const QImage typeUnfocused = Drawn(*type, ratio);
+        if (ownFocusKept) {
+            ok->setStyle(plain.get());
+            const QImage okPlain = Drawn(*ok, ratio);
+            ok->setStyle(nullptr);
+            QVERIFY2(okFocused == okPlain, "the style's own focus was drawn over");
+        }
 
         // OK: a mark inside, on all four sides, the default frame around it untouched.
         const QList<QPoint> mark = Changed(okUnfocused, okFocused);
@@ -207,6 +270,10 @@ void FocusMarkTest::focusSeen()
                                 .arg(right)
                                 .arg(inner)));
 
+        if (!fieldFramed) {
+            checked = true;
+            return;
+        }
         // TYPE: its frame, the outermost pixels, differs with the focus, and stands out from the
         // window around the field.
         const QColor window = type->palette().color(QPalette::Window);

@@ -53,6 +53,7 @@ void GeometryTest::centredPosition_data()
         << QRect(100, 50, 800, 600) << QSize(1000, 700) << QPoint(100, 50);
     // The centre truncates to -640, so the form would stick out on the right by one pixel; the
     // right edge pulls it back.
+    QTest::newRow("empty work area: its corner") << QRect() << QSize(300, 200) << QPoint(0, 0);
     QTest::newRow("right edge pulls back")
         << QRect(-1281, -601, 1281, 601) << QSize(1281, 601) << QPoint(-1281, -601);
 }
@@ -121,6 +122,12 @@ void GeometryTest::besideRect_data()
     QTest::newRow("owner past the area's right edge")
         << QRect(0, 0, 1024, 768) << QRect(1100, 100, 200, 100) << QSize(300, 200)
         << QSize(100, 200) << QRect(724, 50, 300, 200);
+    // No room at all (Qt's placeholder screen once the last output has gone): at its own size
+    // over the owner's centre, nothing divided by the area's width.
+    QTest::newRow("empty work area")
+        << QRect() << form << QSize(700, 600) << QSize(300, 600) << QRect(610, 240, 700, 600);
+    QTest::newRow("work area of no width") << QRect(0, 0, 0, 1080) << form << QSize(700, 600)
+                                           << QSize(300, 600) << QRect(610, 240, 700, 600);
 }
 
 void GeometryTest::besideRect()
@@ -132,7 +139,7 @@ void GeometryTest::besideRect()
     QFETCH(QRect, placed);
     const QRect rect = BesideRect(area, outerSize, minimumSize, owner);
     QCOMPARE(rect, placed);
-    QVERIFY(area.contains(rect));
+    QVERIFY(area.isEmpty() || area.contains(rect));
 }
 
 void GeometryTest::dialogUnitsToPixels_data()
