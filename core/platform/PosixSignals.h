@@ -4,6 +4,8 @@
 // whose event loop cannot take a signal in time. Catching the signals is declared in
 // Platform.h.
 
+#include "Platform.h"
+
 #include <chrono>
 
 namespace tovel::platform {
@@ -13,10 +15,10 @@ namespace tovel::platform {
 // release, and where no catcher runs (CatchTerminationSignals not called), the termination
 // signals are blocked in the calling thread, so their default action ends the process only once
 // the file is closed. Returns what to pass to ReleaseTerminationSignals.
-int HoldTerminationSignals();
+SignalHold HoldTerminationSignals();
 
 // Ends what HoldTerminationSignals began; a signal that came meanwhile takes effect now.
-void ReleaseTerminationSignals(int held);
+void ReleaseTerminationSignals(const SignalHold& held);
 
 // A display that stops answering (a frozen session, a stalled forwarded connection) holds the
 // toolkit inside a round trip to it, and the event loop that would end the run on a
