@@ -31,3 +31,6 @@ TEST_PACKAGES+=(diffoscope-minimal)
 # The writer's fault cases on real file systems made on loop images: btrfs and XFS (mkfs.ext2 and
 # mkfs.ext4 come with e2fsprogs, which every Debian system has).
 TEST_PACKAGES+=(btrfs-progs xfsprogs)
+# The same rows through a FUSE layer that hides btrfs's cloning below it (bindfs), and as another
+# user (setpriv, in util-linux, which every Debian system has).
+TEST_PACKAGES+=(bindfs)
