@@ -154,9 +154,6 @@ int Prepare(const std::string&, OutputTarget& target, std::uint64_t length)
         ExceedsFileSizeLimit(length))
         return EFBIG;
     const auto fd = static_cast<int>(target.file);
-    struct statfs fileSystem = {};
-    if (::fstatfs(fd, &fileSystem) != 0)
-        return errno;
     // An empty file has nothing to lose: it is written in place, and cut back to nothing should
     // the write stop.
     const bool clones = target.oldLength > 0 && MayClone(fd);
@@ -166,15 +163,20 @@ int Prepare(const std::string&, OutputTarget& target, std::uint64_t length)
     }
     if (length == 0)
         return 0;
+    struct statfs fileSystem = {};
+    const bool layer =
+        target.oldLength > 0 && (::fstatfs(fd, &fileSystem) != 0 || IsOneOf(fileSystem, kLayers));
     // Where a rewritten block may need a new one, an allocation over blocks the file has
     // reserves nothing: only the count, with its margin, can tell, and the old content is kept.
-    const bool mayCopy = clones || (target.oldLength > 0 && IsOneOf(fileSystem, kLayers));
+    const bool mayCopy = clones || layer;
     if (!mayCopy) {
         const int error = Allocate(fd, length);
         if (error != EOPNOTSUPP && error != ENOSYS)
             return error;
     }
     target.estimated = mayCopy;
+    if (::fstatfs(fd, &fileSystem) != 0)
+        return errno;
     return room::Fits(FactsOf(fd, fileSystem, length, mayCopy)) ? 0 : ENOSPC;
 }
 
