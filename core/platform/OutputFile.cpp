@@ -118,10 +118,12 @@ bool ExclusiveOutputFile::Open(const std::string& name, std::uint64_t length)
     }
     error =
         steps::SignalCaught() ? steps::InterruptedError() : steps::Prepare(name, m_target, length);
-    // Written in place on an estimate of room, the old bytes the new content covers are kept
-    // first, so that a write the file system stops halfway can be undone; a file that cannot be
-    // read has no such way back, and is refused before its first byte changes.
-    if (error == 0 && m_target.estimated && m_target.oldLength > 0)
+    // Written over in place, the old bytes the new content covers are kept first, so that a
+    // write that stops halfway (a device error; on an estimate of room, the file system full
+    // after all) can be undone. Where the room was an estimate, a file that cannot be read has
+    // no such way back, and is refused before its first byte changes.
+    if (error == 0 && m_target.staging == kNoHandle && m_target.oldLength > 0 && length > 0 &&
+        (m_target.readable || m_target.estimated))
         error = ReadWhole(m_target.file, std::min(length, m_target.oldLength), m_wayBack);
     if (error == 0) {
         m_reserved = length;

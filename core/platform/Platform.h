@@ -78,11 +78,12 @@ struct SignalHold
 // anonymous file beside it and then cloned over the old one whole, with the old content cloned
 // aside to be put back should that step fail. Elsewhere it is written over the old content in
 // place, once the room it needs has been allocated, or counted (see RoomRule.h), and the
-// file-size limit checked. Where a rewritten block may need a new one that the count cannot
-// promise (a layer such as FUSE over a file system that copies, or btrfs in a folder the user may
-// not write), the old bytes it covers are kept in memory, to be written back should the write
-// stop; a file that cannot be read then is refused. After a step that fails, the file is looked
-// at again: a file that holds the complete new content is reported written. Closing cuts the file
+// file-size limit checked; the old bytes the new content covers are kept in memory first, to be
+// written back should the write stop. Where a rewritten block may need a new one that the count
+// cannot promise (a layer such as FUSE over a file system that copies, or btrfs in a folder the
+// user may not write), the count keeps a margin, and a file that cannot be read, which leaves no
+// way back, is refused. After a step that fails, the file is looked at again: one that holds
+// the complete new content is reported written. Closing cuts the file
 // to the new length and flushes it to its device. It buffers nothing of its own: callers do.
 // From the start of Open until the file is closed, the termination signals (see
 // CatchTerminationSignals) are held and take effect right after, so the file ends either

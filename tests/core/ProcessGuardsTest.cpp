@@ -22,6 +22,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -235,6 +236,36 @@ TEST_F(TerminationSignal, EndsAStalledRunOnlyOnceTheFileIsClosed)
         },
         ::testing::ExitedWithCode(128 + SIGTERM), "");
     EXPECT_EQ(ReadWholeFile(path), kNew);
+}
+
+// A second Open of the same writer first releases the file the first one took: its descriptor
+// (the first file can be locked by others again, and is whole) and its hold of the signals, so
+// that the watch still ends a stalled run once the second file is closed.
+TEST_F(TerminationSignal, ASecondOpenReleasesTheFirst)
+{
+    WriteWholeFile(path, kOld);
+    const std::string second = dir / "second.txt";
+    EXPECT_EXIT(
+        {
+            platform::CatchTerminationSignals();
+            platform::EndStalledRunAfter(std::chrono::milliseconds(0), nullptr);
+            platform::ExclusiveOutputFile file;
+            if (!file.Open(path, kNew.size()) || !file.Write(kNew.data(), 10) ||
+                !file.Open(second, kNew.size()))
+                std::_Exit(2);
+            const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (other < 0 || ::flock(other, LOCK_EX | LOCK_NB) != 0)
+                std::_Exit(3);
+            if (!file.Write(kNew.data(), kNew.size()) || !file.Close())
+                std::_Exit(4);
+            ::alarm(20); // a hold left over would keep the watch waiting for ever
+            ::kill(::getpid(), SIGTERM);
+            for (;;)
+                ::pause();
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_EQ(ReadWholeFile(path), kOld);
+    EXPECT_EQ(ReadWholeFile(second), kNew);
 }
 
 // One caught before the file would be emptied stops the writer with nothing changed: the old
