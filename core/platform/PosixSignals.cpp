@@ -26,7 +26,6 @@ int g_signalPipe[2] = {-1, -1};
 sigset_t g_caughtSet;
 pthread_t g_catcher;
 std::atomic<bool> g_catcherRuns{false};
-std::atomic<int> g_settledStatus{-1};
 
 // What the catcher thread waits on once a signal has come. Never destroyed: the thread may
 // still wait on it while the process exits, and destroying a condition variable with a waiter
@@ -39,6 +38,7 @@ struct Watch
     bool armed = false;
     std::chrono::milliseconds grace{0};
     void (*removeWhatTheRunMade)() = nullptr;
+    int (*statusOnSignal)(int) = nullptr;
 };
 
 Watch& TheWatch()
@@ -101,8 +101,7 @@ sigset_t TerminationSignalSet(unsigned selected = ~0u)
     // may hold its lock.
     if (watch.removeWhatTheRunMade != nullptr)
         watch.removeWhatTheRunMade();
-    const int settled = g_settledStatus.load();
-    ::_exit(settled >= 0 ? settled : 128 + signal);
+    ::_exit(watch.statusOnSignal(signal));
 }
 
 void* CatchInThisThread(void*)
@@ -199,22 +198,19 @@ bool CatchTerminationSignals()
     return true;
 }
 
-bool EndStalledRunAfter(std::chrono::milliseconds grace, void (*removeWhatTheRunMade)())
+bool EndStalledRunAfter(std::chrono::milliseconds grace, void (*removeWhatTheRunMade)(),
+                        int (*statusOnSignal)(int))
 {
-    if (!g_catcherRuns.load())
+    if (!g_catcherRuns.load() || statusOnSignal == nullptr)
         return false;
     Watch& watch = TheWatch();
     const std::lock_guard<std::mutex> lock(watch.mutex);
     watch.grace = grace;
     watch.removeWhatTheRunMade = removeWhatTheRunMade;
+    watch.statusOnSignal = statusOnSignal;
     watch.armed = true;
     watch.changed.notify_all();
     return true;
-}
-
-void SettleRunStatus(int status)
-{
-    g_settledStatus.store(status);
 }
 
 int TerminationSignalDescriptor()

@@ -25,15 +25,11 @@ void ReleaseTerminationSignals(const SignalHold& held);
 // termination signal never runs. From this call on, once a signal has been caught, the run has
 // grace to end by itself; when it has not, the process ends: removeWhatTheRunMade runs (it must
 // only make system calls on what it stored before, from any thread), then the process exits
-// with the status SettleRunStatus gave, or 128 plus the signal's number. While the file is
-// being written (held), the end waits for the release, and the run has grace again after it:
-// writing needs no display, and the run ends itself with the file's status. Call once, after
-// CatchTerminationSignals; false where the signals are not caught.
-bool EndStalledRunAfter(std::chrono::milliseconds grace, void (*removeWhatTheRunMade)());
-
-// The run's exit status once it is decided (the form closed, the file written or not, or a
-// failure to write it being told): a run the watch ends after this ends with it rather than as
-// ended by the signal. Below 0: none (again).
-void SettleRunStatus(int status);
+// with the status statusOnSignal gives for the signal (the run's own rule: see RunStatus.h).
+// While the file is being written (held), the end waits for the release, and the run has grace
+// again after it: writing needs no display, and the run ends itself with the file's status.
+// Call once, after CatchTerminationSignals; false where the signals are not caught.
+bool EndStalledRunAfter(std::chrono::milliseconds grace, void (*removeWhatTheRunMade)(),
+                        int (*statusOnSignal)(int signal));
 
 } // namespace tovel::platform

@@ -4,6 +4,7 @@
 // run that never ends by itself. Each case changes the whole process, so it runs in a child of
 // its own.
 
+#include "RunStatus.h"
 #include "TestFiles.h"
 #include "platform/Platform.h"
 #include "platform/PosixSignals.h"
@@ -213,12 +214,15 @@ TEST_F(TerminationSignal, EndsAStalledRunOnlyOnceTheFileIsClosed)
                 std::_Exit(2);
             platform::CatchTerminationSignals();
             // Its length, as reading the file would wait for the writer's lease.
-            platform::EndStalledRunAfter(std::chrono::milliseconds(0), [] {
-                struct stat file = {};
-                if (::stat("plan.txt", &file) != 0 ||
-                    file.st_size != static_cast<off_t>(kNew.size()))
-                    std::_Exit(3);
-            });
+            platform::EndStalledRunAfter(
+                std::chrono::milliseconds(0),
+                [] {
+                    struct stat file = {};
+                    if (::stat("plan.txt", &file) != 0 ||
+                        file.st_size != static_cast<off_t>(kNew.size()))
+                        std::_Exit(3);
+                },
+                StatusOnSignal);
             platform::ExclusiveOutputFile file;
             if (!file.Open(path, kNew.size()))
                 std::_Exit(4);
@@ -248,7 +252,7 @@ TEST_F(TerminationSignal, ASecondOpenReleasesTheFirst)
     EXPECT_EXIT(
         {
             platform::CatchTerminationSignals();
-            platform::EndStalledRunAfter(std::chrono::milliseconds(0), nullptr);
+            platform::EndStalledRunAfter(std::chrono::milliseconds(0), nullptr, StatusOnSignal);
             platform::ExclusiveOutputFile file;
             if (!file.Open(path, kNew.size()) || !file.Write(kNew.data(), 10) ||
                 !file.Open(second, kNew.size()))
@@ -322,9 +326,10 @@ TEST_P(StalledRun, EndsOnceTheGraceHasPassed)
             if (::chdir(dir.Path().c_str()) != 0)
                 std::_Exit(2);
             platform::CatchTerminationSignals();
-            platform::EndStalledRunAfter(std::chrono::milliseconds(50), [] { ::rmdir("made"); });
+            platform::EndStalledRunAfter(
+                std::chrono::milliseconds(50), [] { ::rmdir("made"); }, StatusOnSignal);
             if (GetParam().settled >= 0)
-                platform::SettleRunStatus(GetParam().settled);
+                SettleStatus(GetParam().settled);
             ::kill(::getpid(), GetParam().signal);
             for (;;)
                 ::pause();
