@@ -461,5 +461,12 @@ if [ "$fault_case" = disk-full-keeps-old-file ]; then
         "${no_fallocate[@]}"
     read -r -a over_quota <<<"$(strace_fault fallocate EDQUOT 1)"
     rewrite_old_file "over the quota" 0 30 30 "$QUOTA_EXCEEDED" "${over_quota[@]}"
+    # A write that stops after the first 64 KiB went over the old content: the old bytes it
+    # covered are written back (where the file system clones, the new content never reached it).
+    umount "$FILES/small"
+    SESSION_CLEANUP=""
+    TARGET="$FILES/big.txt"
+    read -r -a second_write_fails <<<"$(strace_fault pwrite64 ENOSPC 2)"
+    rewrite_old_file "stopped halfway" 200000 1000 1000 "$DISK_FULL" "${second_write_fails[@]}"
 fi
 echo "PASS: $fault_case"
