@@ -83,8 +83,10 @@ struct SignalHold
 // cannot promise (a layer such as FUSE over a file system that copies, or btrfs in a folder the
 // user may not write), the count keeps a margin, and a file that cannot be read, which leaves no
 // way back, is refused. After a step that fails, the file is looked at again: one that holds
-// the complete new content is reported written. Closing cuts the file
-// to the new length and flushes it to its device. It buffers nothing of its own: callers do.
+// the complete new content is reported written; only where writing the old bytes back fails too
+// (a failing device) does it hold the start of the new content, and NotRestored() says so.
+// Closing cuts the file to the new length and flushes it to its device. It buffers nothing of
+// its own: callers do.
 // From the start of Open until the file is closed, the termination signals (see
 // CatchTerminationSignals) are held and take effect right after, so the file ends either
 // complete or reported as not; one caught before Open, or while it takes the file, makes Open
