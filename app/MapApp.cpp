@@ -5,7 +5,7 @@
 #include "MapDlg.h"
 #include "MessageStrings.h"
 #include "ModalWindow.h"
-#include "platform/PosixSignals.h"
+#include "RunStatus.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -49,7 +49,7 @@ int CMapApp::InitInstance()
     const int status = FinishRun(result, form.Settings(), *this);
     // Decided: should the display stop answering while the form's window goes, a signal that
     // ends the run then does not change what it reports.
-    platform::SettleRunStatus(status);
+    SettleStatus(status);
     return status;
 }
 

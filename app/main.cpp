@@ -35,7 +35,8 @@ int main(int argc, char* argv[])
     // takes it, ends it anyway, having removed the runtime folder.
     tovel::platform::CatchTerminationSignals();
     tovel::platform::EndStalledRunAfter(std::chrono::milliseconds(500),
-                                        tovel::ui::platform::RemoveRuntimeFoldersMadeHere);
+                                        tovel::ui::platform::RemoveRuntimeFoldersMadeHere,
+                                        tovel::StatusOnSignal);
     tovel::ui::platform::KeepSessionBusFromStarting();
     tovel::ui::platform::KeepGtkAccessibilityBridgeOff();
     tovel::ui::platform::TakeStartupId();

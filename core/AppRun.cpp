@@ -2,14 +2,8 @@
 
 #include "MessageBox.h"
 #include "MessageStrings.h"
+#include "RunStatus.h"
 #include "platform/Platform.h"
-#ifndef _WIN32
-#include "platform/PosixSignals.h"
-#endif
-
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 
 namespace tovel {
 namespace {
@@ -38,55 +32,6 @@ PathParts SplitPath(std::string_view path)
     }
     return parts;
 }
-
-// The status ScopedExitStatus holds the process to; below zero for none.
-std::atomic<int> g_heldExitStatus{-1};
-
-void SettleRunStatus([[maybe_unused]] int status)
-{
-#ifndef _WIN32
-    platform::SettleRunStatus(status);
-#endif
-}
-
-void EndWithHeldStatus()
-{
-    const int status = g_heldExitStatus.load();
-    if (status < 0)
-        return;
-    // exit() has been called with another status, which no later step can change: end here.
-    // What was registered before this handler (the libraries' own, at start) is skipped.
-    std::fflush(nullptr);
-    std::_Exit(status);
-}
-
-// Registered before main runs, so that it runs after every exit handler registered later
-// (those that remove what the run made) instead of skipping them.
-const bool g_endWithHeldStatusRegistered = std::atexit(EndWithHeldStatus) == 0;
-
-// While one exists, the process ends with the given status even when something inside it
-// calls exit(): a toolkit that loses its display does so from inside a message box; and when
-// a signal comes while the display does not answer, so that the run is ended from outside its
-// loop (see EndStalledRunAfter).
-class ScopedExitStatus final
-{
-public:
-    explicit ScopedExitStatus(int status) : m_previous(g_heldExitStatus.exchange(status))
-    {
-        (void)g_endWithHeldStatusRegistered;
-        SettleRunStatus(status);
-    }
-    ~ScopedExitStatus()
-    {
-        g_heldExitStatus.store(m_previous);
-        SettleRunStatus(m_previous);
-    }
-    ScopedExitStatus(const ScopedExitStatus&) = delete;
-    ScopedExitStatus& operator=(const ScopedExitStatus&) = delete;
-
-private:
-    int m_previous;
-};
 
 } // namespace
 
@@ -124,23 +69,23 @@ int FinishRun(int formResult, const CMapSettings& settings, IMessageRoutine& mes
               CaughtSignalQuery caughtSignal)
 {
     if (const int signal = caughtSignal(); signal != 0)
-        return kExitSignalBase + signal; // whatever the form said: nothing is written
+        return StatusOf(RunEnding::Signal, signal); // whatever the form said: nothing is written
     if (formResult != kIdOk)
-        return kExitNotWritten;
+        return StatusOf(RunEnding::NotWritten);
     // Once the writer has begun, the file may be changed or partly written: should the process
     // end from inside the writer's message (the window system going away while it is on
     // screen), the status still says that nothing complete was written.
-    const ScopedExitStatus failedUnlessWritten(kExitWriteFailed);
+    const ScopedRunStatus failedUnlessWritten(StatusOf(RunEnding::WriteFailed));
     switch (WriteMapTemplate(settings, messages, caughtSignal)) {
     case WriteStatus::Written:
-        return kExitWritten;
+        return StatusOf(RunEnding::Written);
     case WriteStatus::Stopped:
-        return kExitSignalBase + caughtSignal();
+        return StatusOf(RunEnding::Signal, caughtSignal());
     case WriteStatus::OpenFailed:
     case WriteStatus::WriteFailed:
         break;
     }
-    return kExitWriteFailed;
+    return StatusOf(RunEnding::WriteFailed);
 }
 
 } // namespace tovel

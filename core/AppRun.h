@@ -1,11 +1,12 @@
 #pragma once
 // The run sequence's rules that need no toolkit: names derived from the executable's path, the
-// help topic rule, the exit statuses, and the last step, which writes the file after OK and
-// holds the process to the failure status while it does.
+// help topic rule, and the last step, which writes the file after OK and holds the process to
+// the failure status while it does (the exit statuses are in RunStatus.h).
 
 #include "FormTemplate.h"
 #include "MapSettings.h"
 #include "MapTemplate.h"
+#include "RunStatus.h"
 #include "platform/Platform.h"
 
 #include <optional>
@@ -30,14 +31,6 @@ inline constexpr unsigned kFormHelpTopic = kHelpContextDialogBase + form::kTempl
 // The topic the help command asks for: that of an open message box, else the form's own.
 // Nothing while the "Failed to launch help." box itself is open.
 std::optional<unsigned> HelpTopicForCommand(unsigned currentHelpContext);
-
-// Exit status of a run, for scripts.
-inline constexpr int kExitWritten = 0;
-inline constexpr int kExitNotWritten = 1;
-inline constexpr int kExitWriteFailed = 2;
-// A run ended by a termination signal before the file was touched: 128 and the signal's
-// number, as a shell reports a command that a signal ended.
-inline constexpr int kExitSignalBase = 128;
 
 // What the run does once the form has closed with formResult: writes the record only after OK,
 // and nothing for any other result. Returns the exit status.

@@ -88,11 +88,14 @@ public:
         return true;
     }
 
-    // Flushes what is buffered and closes the file. After a failure the file is left to be
-    // released as it is.
+    // Flushes what is buffered and closes the file.
     bool Close() { return Flush() && m_file.Close(); }
 
+    // Releases the file after a failure (a no-op once it is closed).
+    void Release() { (void)m_file.Close(); }
+
     const platform::FileFailure& LastFailure() const { return m_file.LastFailure(); }
+    bool NotRestored() const { return m_file.NotRestored(); }
 
 private:
     bool RepeatedLine(char c, std::size_t count)
@@ -178,8 +181,12 @@ WriteResult WriteMapTemplateFile(const CMapSettings& settings)
             return {noRoom ? WriteStatus::WriteFailed : WriteStatus::OpenFailed, out.LastFailure()};
         }
         opened = true;
-        if (!PutContent(out, settings) || !out.Close())
-            return {WriteStatus::WriteFailed, out.LastFailure()};
+        // Closed either way before the result is read: a rewrite that stopped is released, and its
+        // old content put back, in the close.
+        if (!PutContent(out, settings) || !out.Close()) {
+            out.Release();
+            return {WriteStatus::WriteFailed, out.LastFailure(), out.NotRestored()};
+        }
         return {};
     } catch (const std::bad_alloc&) {
         // Running out of memory is reported like any other failure rather than ending the
@@ -207,6 +214,10 @@ std::string WriteFailureMessage(const WriteResult& result)
     if (!reason.empty()) {
         message += '\n';
         message += reason;
+    }
+    if (result.notRestored) {
+        message += '\n';
+        message += strings::kNotRestored;
     }
     return message;
 }

@@ -25,6 +25,7 @@ struct WriteResult
 {
     WriteStatus status = WriteStatus::Written;
     platform::FileFailure failure;
+    bool notRestored = false; // the old content could not be put back after the failure
 };
 
 // The output buffer: large enough that the largest file the form allows goes out in one write.
@@ -39,7 +40,7 @@ std::uint64_t MapTemplateFileSize(const CMapSettings& settings);
 WriteResult WriteMapTemplateFile(const CMapSettings& settings);
 
 // The message for a failed result: "File cannot Open!", or "File cannot Write!" followed by
-// the reason on a second line.
+// the reason on a second line, and a last line when the old content could not be put back.
 std::string WriteFailureMessage(const WriteResult& result);
 
 // The first termination signal the process has caught, 0 for none.

@@ -27,6 +27,9 @@ inline constexpr std::string_view kReasonDiskFull = "The disk is full.";
 inline constexpr std::string_view kReasonIoError = "An input/output error occurred.";
 inline constexpr std::string_view kReasonFileTooLarge = "The file is too large.";
 inline constexpr std::string_view kReasonQuotaExceeded = "The disk quota is exceeded.";
+// A last line after the reason, when a write in place stopped and the old content could not be
+// written back either: the file then holds neither content whole.
+inline constexpr std::string_view kNotRestored = "The old content could not be put back.";
 
 // Looks a string up by its number; empty for an unknown number.
 constexpr std::string_view LoadString(unsigned id)

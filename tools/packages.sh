@@ -34,3 +34,6 @@ TEST_PACKAGES+=(btrfs-progs xfsprogs)
 # The RPM package beside the .deb: rpmbuild (rpm), which cpack's RPM generator runs, and rpmlint,
 # which the packaging test runs on it.
 TEST_PACKAGES+=(rpm rpmlint)
+# The same rows through a FUSE layer that hides btrfs's cloning below it (bindfs), and as another
+# user (setpriv, in util-linux, which every Debian system has).
+TEST_PACKAGES+=(bindfs)

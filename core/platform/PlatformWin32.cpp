@@ -145,13 +145,36 @@ int Prepare(const std::string& name, OutputTarget& target, std::uint64_t length)
         Reserve(reinterpret_cast<HANDLE>(target.file), name, length, target.oldLength));
 }
 
-int WriteSome(Handle file, const char* data, std::size_t size, std::size_t& written)
+// With an offset of its own (OVERLAPPED on a handle opened for synchronous use), so no file
+// pointer has to stay where the last write left it.
+int WriteAt(Handle file, std::uint64_t offset, const char* data, std::size_t size,
+            std::size_t& written)
 {
     const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD done = 0;
-    if (!WriteFile(reinterpret_cast<HANDLE>(file), data, chunk, &done, nullptr))
+    if (!WriteFile(reinterpret_cast<HANDLE>(file), data, chunk, &done, &at))
         return static_cast<int>(GetLastError());
     written = done;
+    return 0;
+}
+
+// The file is opened for writing only (share mode 0 admits no second handle to read it with):
+// nothing is read back here, and no old content is kept, which only a file system that copies
+// rewritten blocks would need.
+int ReadAt(Handle, std::uint64_t, char*, std::size_t, std::size_t&)
+{
+    return ERROR_NOT_SUPPORTED;
+}
+
+int LengthOf(Handle file, std::uint64_t& length)
+{
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(reinterpret_cast<HANDLE>(file), &size))
+        return static_cast<int>(GetLastError());
+    length = static_cast<std::uint64_t>(size.QuadPart);
     return 0;
 }
 
@@ -166,8 +189,9 @@ int CutTo(Handle file, std::uint64_t length)
 }
 
 // Nothing is ever staged here: Prepare always makes room in place.
-int MoveStagedIn(OutputTarget&, std::uint64_t)
+int MoveStagedIn(OutputTarget&, std::uint64_t, int& restoreError)
 {
+    restoreError = ERROR_NOT_SUPPORTED;
     return ERROR_NOT_SUPPORTED;
 }
 
@@ -206,12 +230,12 @@ FileFailure Describe(int error)
 }
 
 // A windowed program has no termination signals: a request to end it is a window message.
-int HoldSignals()
+SignalHold HoldSignals()
 {
-    return 0;
+    return {};
 }
 
-void ReleaseSignals(int) {}
+void ReleaseSignals(const SignalHold&) {}
 
 bool SignalCaught()
 {

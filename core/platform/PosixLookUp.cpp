@@ -31,9 +31,20 @@ bool IsKernelInterface(const struct statfs& fileSystem)
     return IsOneOf(fileSystem, kKernelFileSystems);
 }
 
-int LookUp(const std::string& name, LookedUpFile& found)
+static_assert(AT_FDCWD == -100, "LookUp's default folder is the working folder");
+
+SplitName::SplitName(const std::string& name)
 {
-    found.path = Descriptor(::open(name.c_str(), O_PATH | O_CLOEXEC));
+    const std::size_t slash = name.rfind('/');
+    folder = slash == std::string::npos ? std::string(".")
+             : slash == 0               ? std::string("/")
+                                        : name.substr(0, slash);
+    leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+int LookUp(const std::string& name, LookedUpFile& found, int folder)
+{
+    found.path = Descriptor(::openat(folder, name.c_str(), O_PATH | O_CLOEXEC));
     if (!found.path || ::fstat(found.path.Get(), &found.info) != 0 ||
         ::fstatfs(found.path.Get(), &found.fileSystem) != 0)
         return errno;

@@ -67,8 +67,17 @@ struct LookedUpFile
     bool IsPlainFile() const { return S_ISREG(info.st_mode) && !IsKernelInterface(fileSystem); }
 };
 
-// 0, or why the name could not be looked up.
-int LookUp(const std::string& name, LookedUpFile& found);
+// 0, or why the name could not be looked up; a relative name from folder (the working
+// folder unless told).
+int LookUp(const std::string& name, LookedUpFile& found, int folder = -100 /* AT_FDCWD */);
+
+// The folder part of name ("." for a bare name) and what follows its last slash.
+struct SplitName
+{
+    std::string folder;
+    std::string leaf;
+    explicit SplitName(const std::string& name);
+};
 
 // Opens exactly the file that was looked up, through /proc/self/fd. O_NONBLOCK and O_NOCTTY
 // keep anything but a regular file from being waited for or becoming our terminal, should one

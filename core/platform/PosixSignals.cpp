@@ -16,9 +16,6 @@ namespace tovel::platform {
 namespace {
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
-// In what HoldTerminationSignals returns, beside the bits of the signals it blocked: the hold
-// counted as a rewrite in progress.
-constexpr int kRewriteMark = 1 << 8;
 
 // The first termination signal caught, and the pipe that says so. Both are set up before any
 // signal is caught; they are only stored and written, which is safe in a handler too.
@@ -29,7 +26,6 @@ int g_signalPipe[2] = {-1, -1};
 sigset_t g_caughtSet;
 pthread_t g_catcher;
 std::atomic<bool> g_catcherRuns{false};
-std::atomic<int> g_settledStatus{-1};
 
 // What the catcher thread waits on once a signal has come. Never destroyed: the thread may
 // still wait on it while the process exits, and destroying a condition variable with a waiter
@@ -42,6 +38,7 @@ struct Watch
     bool armed = false;
     std::chrono::milliseconds grace{0};
     void (*removeWhatTheRunMade)() = nullptr;
+    int (*statusOnSignal)(int) = nullptr;
 };
 
 Watch& TheWatch()
@@ -71,12 +68,12 @@ void NoteTerminationSignal(int signal)
     errno = savedErrno;
 }
 
-sigset_t TerminationSignalSet(int selected = ~0)
+sigset_t TerminationSignalSet(unsigned selected = ~0u)
 {
     sigset_t set;
     sigemptyset(&set);
     for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
-        if ((selected & (1 << i)) != 0)
+        if ((selected & (1u << i)) != 0)
             sigaddset(&set, kTerminationSignals[i]);
     }
     return set;
@@ -104,8 +101,7 @@ sigset_t TerminationSignalSet(int selected = ~0)
     // may hold its lock.
     if (watch.removeWhatTheRunMade != nullptr)
         watch.removeWhatTheRunMade();
-    const int settled = g_settledStatus.load();
-    ::_exit(settled >= 0 ? settled : 128 + signal);
+    ::_exit(watch.statusOnSignal(signal));
 }
 
 void* CatchInThisThread(void*)
@@ -126,36 +122,37 @@ void UnblockInChild()
 
 } // namespace
 
-int HoldTerminationSignals()
+SignalHold HoldTerminationSignals()
 {
     {
         Watch& watch = TheWatch();
         const std::lock_guard<std::mutex> lock(watch.mutex);
         ++watch.rewrites;
     }
+    SignalHold held;
+    held.rewrite = true;
     const sigset_t set = TerminationSignalSet();
     sigset_t before;
     if (::pthread_sigmask(SIG_BLOCK, &set, &before) != 0)
-        return kRewriteMark;
-    int held = kRewriteMark;
+        return held;
     for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
         if (sigismember(&before, kTerminationSignals[i]) == 0)
-            held |= 1 << i;
+            held.blocked |= 1u << i;
     }
     return held;
 }
 
-void ReleaseTerminationSignals(int held)
+void ReleaseTerminationSignals(const SignalHold& held)
 {
-    if ((held & kRewriteMark) != 0) {
+    if (held.rewrite) {
         Watch& watch = TheWatch();
         const std::lock_guard<std::mutex> lock(watch.mutex);
         --watch.rewrites;
         watch.changed.notify_all();
     }
-    if ((held & ~kRewriteMark) == 0)
+    if (held.blocked == 0)
         return;
-    const sigset_t set = TerminationSignalSet(held & ~kRewriteMark);
+    const sigset_t set = TerminationSignalSet(held.blocked);
     ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
@@ -201,22 +198,19 @@ bool CatchTerminationSignals()
     return true;
 }
 
-bool EndStalledRunAfter(std::chrono::milliseconds grace, void (*removeWhatTheRunMade)())
+bool EndStalledRunAfter(std::chrono::milliseconds grace, void (*removeWhatTheRunMade)(),
+                        int (*statusOnSignal)(int))
 {
-    if (!g_catcherRuns.load())
+    if (!g_catcherRuns.load() || statusOnSignal == nullptr)
         return false;
     Watch& watch = TheWatch();
     const std::lock_guard<std::mutex> lock(watch.mutex);
     watch.grace = grace;
     watch.removeWhatTheRunMade = removeWhatTheRunMade;
+    watch.statusOnSignal = statusOnSignal;
     watch.armed = true;
     watch.changed.notify_all();
     return true;
-}
-
-void SettleRunStatus(int status)
-{
-    g_settledStatus.store(status);
 }
 
 int TerminationSignalDescriptor()

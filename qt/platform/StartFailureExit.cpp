@@ -1,5 +1,6 @@
 #include "StartFailureExit.h"
 
+#include "RunStatus.h"
 #include "RuntimeFolder.h"
 
 #include "FormScale.h"
@@ -124,15 +125,16 @@ QByteArray MessageLine(const QByteArray& category, const QString& text)
     return prefix + text.toLocal8Bit() + '\n';
 }
 
-// Writes the lines that say why the form cannot be shown and ends the process with status 1.
-// Nothing has been written yet and nothing needs undoing but the runtime folder: it ends at
-// once, without running destructors under a half-made application object.
+// Writes the lines that say why the form cannot be shown and ends the process with the status
+// of a run that cannot start. Nothing has been written yet and nothing needs undoing but the
+// runtime folder: it ends at once, without running destructors under a half-made application
+// object.
 [[noreturn]] void ExitWithLines(const QByteArray& lines)
 {
     std::fputs(lines.constData(), stderr);
     std::fflush(stderr);
     RemoveRuntimeFoldersMadeHere();
-    std::_Exit(1);
+    std::_Exit(StatusOf(RunEnding::CannotStart));
 }
 
 // "<program>: cannot start: <displays>", then Qt's held messages and the last line.

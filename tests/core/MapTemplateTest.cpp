@@ -917,7 +917,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureMessageCase{{WriteStatus::WriteFailed, {FileError::Other, "Stale file handle"}},
                            "File cannot Write!\nStale file handle"},
         FailureMessageCase{{WriteStatus::WriteFailed, {FileError::Other, ""}},
-                           "File cannot Write!"}));
+                           "File cannot Write!"},
+        FailureMessageCase{{WriteStatus::WriteFailed, {FileError::IoError, "x"}, true},
+                           "File cannot Write!\nAn input/output error occurred.\n"
+                           "The old content could not be put back."}));
 
 } // namespace
 } // namespace tovel

@@ -4,6 +4,7 @@
 // run that never ends by itself. Each case changes the whole process, so it runs in a child of
 // its own.
 
+#include "RunStatus.h"
 #include "TestFiles.h"
 #include "platform/Platform.h"
 #include "platform/PosixSignals.h"
@@ -22,6 +23,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -212,12 +214,15 @@ TEST_F(TerminationSignal, EndsAStalledRunOnlyOnceTheFileIsClosed)
                 std::_Exit(2);
             platform::CatchTerminationSignals();
             // Its length, as reading the file would wait for the writer's lease.
-            platform::EndStalledRunAfter(std::chrono::milliseconds(0), [] {
-                struct stat file = {};
-                if (::stat("plan.txt", &file) != 0 ||
-                    file.st_size != static_cast<off_t>(kNew.size()))
-                    std::_Exit(3);
-            });
+            platform::EndStalledRunAfter(
+                std::chrono::milliseconds(0),
+                [] {
+                    struct stat file = {};
+                    if (::stat("plan.txt", &file) != 0 ||
+                        file.st_size != static_cast<off_t>(kNew.size()))
+                        std::_Exit(3);
+                },
+                StatusOnSignal);
             platform::ExclusiveOutputFile file;
             if (!file.Open(path, kNew.size()))
                 std::_Exit(4);
@@ -235,6 +240,36 @@ TEST_F(TerminationSignal, EndsAStalledRunOnlyOnceTheFileIsClosed)
         },
         ::testing::ExitedWithCode(128 + SIGTERM), "");
     EXPECT_EQ(ReadWholeFile(path), kNew);
+}
+
+// A second Open of the same writer first releases the file the first one took: its descriptor
+// (the first file can be locked by others again, and is whole) and its hold of the signals, so
+// that the watch still ends a stalled run once the second file is closed.
+TEST_F(TerminationSignal, ASecondOpenReleasesTheFirst)
+{
+    WriteWholeFile(path, kOld);
+    const std::string second = dir / "second.txt";
+    EXPECT_EXIT(
+        {
+            platform::CatchTerminationSignals();
+            platform::EndStalledRunAfter(std::chrono::milliseconds(0), nullptr, StatusOnSignal);
+            platform::ExclusiveOutputFile file;
+            if (!file.Open(path, kNew.size()) || !file.Write(kNew.data(), 10) ||
+                !file.Open(second, kNew.size()))
+                std::_Exit(2);
+            const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (other < 0 || ::flock(other, LOCK_EX | LOCK_NB) != 0)
+                std::_Exit(3);
+            if (!file.Write(kNew.data(), kNew.size()) || !file.Close())
+                std::_Exit(4);
+            ::alarm(20); // a hold left over would keep the watch waiting for ever
+            ::kill(::getpid(), SIGTERM);
+            for (;;)
+                ::pause();
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_EQ(ReadWholeFile(path), kOld);
+    EXPECT_EQ(ReadWholeFile(second), kNew);
 }
 
 // One caught before the file would be emptied stops the writer with nothing changed: the old
@@ -291,9 +326,10 @@ TEST_P(StalledRun, EndsOnceTheGraceHasPassed)
             if (::chdir(dir.Path().c_str()) != 0)
                 std::_Exit(2);
             platform::CatchTerminationSignals();
-            platform::EndStalledRunAfter(std::chrono::milliseconds(50), [] { ::rmdir("made"); });
+            platform::EndStalledRunAfter(
+                std::chrono::milliseconds(50), [] { ::rmdir("made"); }, StatusOnSignal);
             if (GetParam().settled >= 0)
-                platform::SettleRunStatus(GetParam().settled);
+                SettleStatus(GetParam().settled);
             ::kill(::getpid(), GetParam().signal);
             for (;;)
                 ::pause();

@@ -7,6 +7,7 @@
 # usable TMPDIR and with one naming a folder that does not exist, as root and as nobody (when
 # started as root; otherwise as the current user only).
 source "$(dirname "$0")/../support/x-session.sh"
+source "$(dirname "$0")/../support/reachable-copy.sh"
 program=$(realpath "$1")
 start_desktop
 
@@ -55,10 +56,12 @@ run_case() { # user tmpdir-kind
     printf 'existing\n' >"$files/a.txt"
     local tmpdir="$tmproot"
     [ "$kind" = usable ] || tmpdir="$tmproot/no-such-folder"
-    local as_user=()
+    local as_user=() run="$program"
     if [ "$user" != "$(id -un)" ]; then
         chown -R "$user" "$CASE_DIR"
         as_user=(setpriv --reuid="$user" --regid="$(id -gn "$user")" --clear-groups)
+        chmod 755 "$WORK"
+        run=$(reachable_copy "$program" "$WORK/bin")
     fi
 
     snapshot "$home" "$tmproot" >"$WORK/before"
@@ -74,7 +77,7 @@ run_case() { # user tmpdir-kind
             ${QT_QPA_PLATFORMTHEME:+QT_QPA_PLATFORMTHEME="$QT_QPA_PLATFORMTHEME"} \
             ${XDG_CURRENT_DESKTOP:+XDG_CURRENT_DESKTOP="$XDG_CURRENT_DESKTOP"} \
             strace -ff -qq -z -o "$WORK/trace" -e trace="$CHANGING_CALLS" \
-            timeout -k 5 60 "${as_user[@]}" "$program" >"$WORK/output" 2>&1
+            timeout -k 5 60 "${as_user[@]}" "$run" >"$WORK/output" 2>&1
         echo $? >"$WORK/status"
     ) &
     PROGRAM_PID=$!

@@ -2,7 +2,8 @@
 # The display goes away while "File cannot Write!" is on screen: the window system kills the
 # program's client connection (as a window manager's "kill" does), and the toolkit ends the
 # program from inside the message. The file has been touched by then, so the status must
-# still be 2, not 1 ("nothing written"). The write fails through an injected error at close.
+# still be 2, not 1 ("nothing written"). The write fails through an
+# injected error at the flush.
 # Usage: connection-lost.sh PROGRAM
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -16,8 +17,8 @@ TARGET="$FILES/plan.txt"
     set +e
     env HOME="$PROGRAM_HOME" XDG_RUNTIME_DIR="$WORK/runtime" QT_QPA_PLATFORM=xcb \
         DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-session-bus" \
-        timeout -k 5 60 strace -f -qq -o /dev/null -P "$TARGET" -e trace=close \
-        -e inject=close:error=EIO:when=1 "$program" >"$WORK/output" 2>&1
+        timeout -k 5 60 strace -f -qq -o /dev/null -P "$TARGET" -e trace=fsync \
+        -e inject=fsync:error=EIO:when=1 "$program" >"$WORK/output" 2>&1
     echo $? >"$WORK/status"
 ) &
 runner=$!

@@ -158,7 +158,7 @@ case "$fault_case" in
         ;;
     disk-full-first-write)
         EXPECT_MESSAGE=$DISK_FULL
-        read -r -a PROBE_WRAP <<<"$(strace_fault write ENOSPC 1)"
+        read -r -a PROBE_WRAP <<<"$(strace_fault pwrite64 ENOSPC 1)"
         PROGRAM_WRAP=("${PROBE_WRAP[@]}")
         check_target() {
             [ -f "$TARGET" ] && [ ! -s "$TARGET" ] || fail "$1: the file is not there and empty"
@@ -182,7 +182,10 @@ case "$fault_case" in
         check_target() { target_is_same_old_file "$1"; }
         ;;
     io-error-at-close)
-        EXPECT_MESSAGE=$IO_ERROR
+        # Once flushed to its device the file is complete: an error the close reports after
+        # that changes nothing of it, and the run says it was written.
+        EXPECT_MESSAGE=""
+        EXPECT_STATUS=0
         read -r -a PROBE_WRAP <<<"$(strace_fault close EIO 1)"
         PROGRAM_WRAP=("${PROBE_WRAP[@]}")
         check_target() { target_is_complete "$1"; }
@@ -244,11 +247,12 @@ case "$fault_case" in
         }
         ;;
     io-error-at-sync)
-        # The data reached the page cache but not the device: not written.
+        # The data reached the page cache but not the device: not written, and the new file
+        # goes back to what it was, empty.
         EXPECT_MESSAGE=$IO_ERROR
         read -r -a PROBE_WRAP <<<"$(strace_fault fsync EIO 1)"
         PROGRAM_WRAP=("${PROBE_WRAP[@]}")
-        check_target() { target_is_complete "$1"; }
+        check_target() { target_is_beginning "$1" 0; }
         ;;
     held-open-appending)
         # A log another program appends to every 20 ms, without any lock.
@@ -404,19 +408,19 @@ for writer in probe program; do
 done
 
 # Beyond the 64 KiB output buffer the writer writes more than once: the third write failing
-# leaves exactly the first two buffers in the file.
+# after two buffers reached the new file, it goes back to what it was, empty.
 if [ "$fault_case" = disk-full-later-write ]; then
     umount "$FILES/small"
     SESSION_CLEANUP=""
     TARGET="$FILES/big.txt"
     WIDTH=1000
     HEIGHT=1000
-    read -r -a PROBE_WRAP <<<"$(strace_fault write ENOSPC 3)"
+    read -r -a PROBE_WRAP <<<"$(strace_fault pwrite64 ENOSPC 3)"
     reset_target
     before=$(snapshot)
     run_probe
     [ "$EXIT_STATUS" = 2 ] || fail "probe, third write: exit status $EXIT_STATUS, expected 2"
-    target_is_beginning "probe, third write" $((2 * 65536))
+    target_is_beginning "probe, third write" 0
     [ "$(snapshot)" = "$before" ] || fail "probe, third write: another file changed"
 fi
 # New contents that fit are still written over the old file in place, longer or shorter than
@@ -457,5 +461,12 @@ if [ "$fault_case" = disk-full-keeps-old-file ]; then
         "${no_fallocate[@]}"
     read -r -a over_quota <<<"$(strace_fault fallocate EDQUOT 1)"
     rewrite_old_file "over the quota" 0 30 30 "$QUOTA_EXCEEDED" "${over_quota[@]}"
+    # A write that stops after the first 64 KiB went over the old content: the old bytes it
+    # covered are written back (where the file system clones, the new content never reached it).
+    umount "$FILES/small"
+    SESSION_CLEANUP=""
+    TARGET="$FILES/big.txt"
+    read -r -a second_write_fails <<<"$(strace_fault pwrite64 ENOSPC 2)"
+    rewrite_old_file "stopped halfway" 200000 1000 1000 "$DISK_FULL" "${second_write_fails[@]}"
 fi
 echo "PASS: $fault_case"

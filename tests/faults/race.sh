@@ -15,6 +15,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 variant=$1
 probe=$(realpath "$2")
 source "$here/program-session.sh"
+source "$here/../support/reachable-copy.sh"
 
 readonly CANNOT_OPEN="File cannot Open!"
 AS_A=()
@@ -27,6 +28,7 @@ case "$variant" in
         AS_B=(setpriv --reuid=65533 --regid=65533 --clear-groups)
         chmod 755 "$WORK"
         chmod 777 "$FILES"
+        probe=$(reachable_copy "$probe" "$WORK/bin")
         ;;
     *) fail "unknown variant $variant" ;;
 esac

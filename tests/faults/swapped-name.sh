@@ -16,7 +16,8 @@ readonly CANNOT_OPEN="File cannot Open!"
 TARGET="$FILES/plan.txt"
 SWAP="$FILES/swap"
 
-# True while process $1 waits inside openat (x86-64 and arm64 numbers) on the path $2.
+# True while process $1 waits inside openat (x86-64 and arm64 numbers) on the path $2, as the
+# call names it.
 in_open_of() {
     local pid=$1 path=$2 fields name
     read -r -a fields <"/proc/$pid/syscall" 2>/dev/null || return 1
@@ -35,13 +36,16 @@ HELPER_PIDS+=("$reader")
 wait_until 10 in_open_of "$reader" "$SWAP" || fail "the reader is not waiting in its open"
 
 printf 'old content\n' >"$TARGET"
-strace -f -qq -o "$WORK/opens" -P "$TARGET" -e trace=open,openat,creat \
-    -e inject=openat:delay_enter=2000000:when=1 "$probe" "$TARGET" >"$WORK/output" 2>&1 &
+# The writer looks the folder up once and the name within it (openat on the folder's
+# descriptor, which -P traces by the folder's path): the first such open is the folder's own, the
+# second the name's.
+strace -f -qq -o "$WORK/opens" -P "$FILES" -e trace=open,openat,creat \
+    -e inject=openat:delay_enter=2000000:when=2 "$probe" "$TARGET" >"$WORK/output" 2>&1 &
 tracer=$!
 HELPER_PIDS+=("$tracer")
 wait_until 10 pgrep -P "$tracer" >/dev/null || fail "the probe did not start"
 pid=$(pgrep -P "$tracer")
-wait_until 10 in_open_of "$pid" "$TARGET" || fail "the probe was not held in its open"
+wait_until 10 in_open_of "$pid" "$(basename "$TARGET")" || fail "the probe was not held in its open"
 mv -f "$SWAP" "$TARGET"
 
 status=0

@@ -149,9 +149,9 @@ case "$signal_case" in
         ;;
     writing | writing-fails)
         printf 'old content\n' >"$TARGET"
-        WRAP=(strace -f -qq -o "$WORK/trace" -P "$TARGET" -e trace=fallocate,write
+        WRAP=(strace -f -qq -o "$WORK/trace" -P "$TARGET" -e trace=fallocate,pwrite64
               -e inject=fallocate:signal=SIGSTOP)
-        [ "$signal_case" = writing ] || WRAP+=(-e inject=write:error=ENOSPC)
+        [ "$signal_case" = writing ] || WRAP+=(-e inject=pwrite64:error=ENOSPC)
         AFTER_FORM_APPEARS=term_at_write
         run_program "$program" "$TARGET"
         [ -f "$WORK/termed" ] || fail "SIGTERM did not reach the program held at its write"
