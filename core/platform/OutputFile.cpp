@@ -109,11 +109,10 @@ bool ExclusiveOutputFile::Open(const std::string& name, std::uint64_t length)
     int error = steps::SignalCaught() ? steps::InterruptedError() : steps::Take(name, m_target);
     if (error != 0) {
         steps::ReleaseSignals(std::exchange(m_heldSignals, {}));
-        // No room to open it at all (overlayfs copies a file up to its upper layer on the first
-        // open for writing; a new name needs an inode) is told as no room; the file is as it was.
-        m_failure = steps::Describe(error);
-        if (!IsNoRoom(m_failure.kind))
-            m_failure = {FileError::OpenFailed, std::move(m_failure.systemText)};
+        // Whatever stops the open itself, a full disk included (overlayfs copies a file up to
+        // its upper layer on the first open for writing; a new name needs an inode), is the
+        // open failure the user knows: nothing was changed.
+        m_failure = {FileError::OpenFailed, steps::Describe(error).systemText};
         return false;
     }
     error =

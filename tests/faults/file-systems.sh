@@ -4,7 +4,8 @@
 # 63,050 bytes). Each row of the table below is a file system, an old file and a situation,
 # with the one outcome it must give: "new", the new content exactly and status 0 with no
 # message; "full", "The disk is full.", status 2 and the old content byte for byte; "too-large",
-# "The file is too large.", status 2 and the old content. Every row also checks that the name
+# "The file is too large.", status 2 and the old content; "cannot-open", "File cannot Open!",
+# status 2 and the old content (the open itself found no room). Every row also checks that the name
 # still stands for the same file (on overlayfs: that the lower layer's file is untouched) and
 # that nothing was left beside it.
 # File systems: btrfs (which clones blocks, mixed block groups as on small disks), XFS (which
@@ -80,9 +81,9 @@ bindfs  sparse        full-24  full
 bindfs  closed-folder room     new
 bindfs  closed-folder full-64  full
 overlay longer        room     new
-overlay longer        full-24  full
+overlay longer        full-24  cannot-open
 overlay shorter       room     new
-overlay sparse        full-24  full
+overlay sparse        full-24  cannot-open
 "
 
 fail() {
@@ -126,6 +127,7 @@ trap cleanup EXIT
 readonly WIDTH=250 HEIGHT=250
 readonly DISK_FULL=$'File cannot Write!\nThe disk is full.'
 readonly TOO_LARGE=$'File cannot Write!\nThe file is too large.'
+readonly CANNOT_OPEN='File cannot Open!'
 expected_content "$WIDTH" "$HEIGHT" >"$WORK/expected"
 [ "$(stat -c %s "$WORK/expected")" = 63050 ] || fail "the expected template is not 63,050 bytes"
 
@@ -285,6 +287,8 @@ rewrite() {
         got=full
     elif [ "$status" = 2 ] && [ "$shown" = "$TOO_LARGE" ] && cmp -s "$WORK/old-copy" "$target"; then
         got=too-large
+    elif [ "$status" = 2 ] && [ "$shown" = "$CANNOT_OPEN" ] && cmp -s "$WORK/old-copy" "$target"; then
+        got=cannot-open
     else
         fail "$row: status $status, message '$shown', and the file is neither the new content" \
             "nor the old one ($(stat -c %s "$target") bytes; $(cmp "$WORK/expected" "$target" 2>&1 | head -1))"
