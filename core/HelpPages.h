@@ -11,11 +11,16 @@
 
 #include "platform/SmallRegularFile.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tovel {
+
+// A help file larger than this is not shown: help text is short, and a file of any size (a link
+// to an endless device among them) must not exhaust memory.
+inline constexpr std::size_t kMaxHelpFileBytes = 1024 * 1024;
 
 // "0x20066": a topic number as the pages and the user see it.
 std::string TopicName(unsigned topic);

@@ -1,5 +1,7 @@
 #include "FormGeometry.h"
 
+#include "Placement.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPointF>
@@ -16,18 +18,6 @@ int Scale(int value, int numerator, int denominator)
     const long long half = denominator / 2;
     return static_cast<int>(product >= 0 ? (product + half) / denominator
                                          : (product - half) / denominator);
-}
-
-// The one centre-and-clamp rule, along one axis: extent centred on centre, then moved inside
-// [low, high) (high exclusive), its low end first where it is larger than the room.
-int CentredStart(int low, int high, int centre, int extent)
-{
-    int start = centre - extent / 2;
-    if (start < low)
-        start = low;
-    else if (start + extent > high)
-        start = high - extent;
-    return start;
 }
 
 } // namespace
