@@ -33,6 +33,8 @@ public:
     // when the built-in pages cannot be read.
     bool ShowTopic(HWND owner, const std::string& helpFilePath, unsigned topic);
 
+    bool IsHelpWindow(HWND window) const { return window != nullptr && window == m_window; }
+
 private:
     struct Link
     {

@@ -120,6 +120,10 @@ void CMapApp::OnHelp()
     // message box shown after it (the writer's) has no help to offer.
     if (m_mainWnd == nullptr || m_mainWnd->Window() == nullptr)
         return;
+    // A disabled form with none of the program's boxes over it has the chooser over it, whose
+    // own help request (passed on to its owner) is not the program's.
+    if (!IsWindowEnabled(m_mainWnd->Window()) && m_openBoxes == 0)
+        return;
     const std::optional<unsigned> topic = HelpTopicForCommand(m_helpContext);
     if (!topic)
         return;
@@ -127,8 +131,11 @@ void CMapApp::OnHelp()
     {
         const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         ReleaseCapture();
-        // Owned by the box open over the form, if one is, so that it stays above it.
+        // Owned by the box open over the form, if one is, so that it stays above it; never by
+        // the help itself, the form's last active window once it has been used.
         HWND owner = GetLastActivePopup(m_mainWnd->Window());
+        if (m_helpViewer.IsHelpWindow(owner))
+            owner = GetWindow(owner, GW_OWNER);
         started = m_helpViewer.ShowTopic(owner, m_helpFilePath, *topic);
         SetCursor(previous);
     }
