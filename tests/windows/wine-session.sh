@@ -52,7 +52,6 @@ serve_clipboard() {
     HELPER_PIDS+=("$CLIPBOARD_PID")
     wait_until 5 clipboard_is "$1" || fail "the clipboard did not take the text"
 }
-clipboard_text() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r'; }
 clipboard_is() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
 
 # Pastes text with Ctrl+V: Wine takes it from the X clipboard.
@@ -61,15 +60,6 @@ paste_text() {
     keys ctrl+v
 }
 
-# What a message box says, as it copies itself with Ctrl+C: its caption, its text, its buttons,
-# between lines of dashes. Usage: box_text (the box has the keyboard)
-box_text() {
-    serve_clipboard "(nothing copied)"
-    keys ctrl+c
-    wait_until 5 clipboard_changed && clipboard_text
-}
-clipboard_changed() { ! clipboard_is "(nothing copied)"; }
-
 # Waits for a message box over the form: a visible window titled $1 other than the form $2, with
 # the keyboard. Prints its id.
 wait_box() {
@@ -77,3 +67,16 @@ wait_box() {
     box=$(wait_until 30 other_window "$1" "$2") && wait_until 10 has_focus "$box" || return 1
     echo "$box"
 }
+
+# Prints a visible window of the run other than those titled $1 (the form, its boxes) and Wine's
+# own input-method windows, such as the chooser, whatever its title says.
+program_window_not_titled_wine() {
+    local id name
+    for id in $(search_windows_once --onlyvisible --name '.'); do
+        name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+        [ "$name" != "$1" ] && [ "$name" != "Default IME" ] && echo "$id" && return 0
+    done
+    return 1
+}
+
+clipboard_starts_with() { xclip -selection clipboard -o 2>/dev/null | head -n 1 | tr -d '\r' | grep -qxF -- "$1"; }
