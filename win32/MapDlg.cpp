@@ -4,6 +4,7 @@
 #include "EntryLimit.h"
 #include "FieldEdit.h"
 #include "FileTypeFilter.h"
+#include "LateBound.h"
 #include "Placement.h"
 #include "WinText.h"
 
@@ -192,7 +193,9 @@ void CMapDlg::OnBrowse()
     // The current folder stays where the program started: the help promises that a relative
     // path typed into FILE NAME starts from there, also after a choice.
     request.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    const bool accepted = GetSaveFileNameW(&request) != FALSE;
+    const auto chooser =
+        LateBound<decltype(&GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
+    const bool accepted = chooser != nullptr && chooser(&request) != FALSE;
     if (focused != nullptr && IsWindow(focused))
         SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focused), TRUE);
     if (!accepted)
