@@ -4,6 +4,7 @@
 #include "WinText.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <string>
 
@@ -46,6 +47,18 @@ bool BringsText(UINT message)
     }
 }
 
+// One file dropped gives its path; several, or one the rule refuses, change nothing.
+void TakeDroppedFile(HWND edit, HDROP drop)
+{
+    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+        std::wstring path(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+        if (IsTakeablePath(path))
+            SetWindowTextW(edit, path.c_str());
+    }
+    DragFinish(drop);
+}
+
 LRESULT CALLBACK FieldProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                            DWORD_PTR data)
 {
@@ -58,6 +71,10 @@ LRESULT CALLBACK FieldProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam
     if (message == kSetByteLimit) {
         rules->maxBytes = static_cast<int>(static_cast<INT_PTR>(wParam));
         return TRUE;
+    }
+    if (message == WM_DROPFILES) {
+        TakeDroppedFile(edit, reinterpret_cast<HDROP>(wParam));
+        return 0;
     }
     if (!BringsText(message) || rules->applying)
         return DefSubclassProc(edit, message, wParam, lParam);
@@ -86,12 +103,22 @@ LRESULT CALLBACK FieldProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam
 
 } // namespace
 
-void AttachFieldRules(HWND edit)
+bool IsTakeablePath(std::wstring_view path)
+{
+    const std::wstring whole(path);
+    const DWORD attributes = GetFileAttributesW(whole.c_str());
+    return IsTakeablePathText(AsUtf16(path)) &&
+           (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0);
+}
+
+void AttachFieldRules(HWND edit, bool takesDroppedFile)
 {
     // No limit of the control's own (30,000 characters by default): only NAME and DESIGN have
     // one, counted in bytes by the rules.
     SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
     SetWindowSubclass(edit, FieldProc, kSubclassId, reinterpret_cast<DWORD_PTR>(new FieldRules));
+    if (takesDroppedFile)
+        DragAcceptFiles(edit, TRUE);
 }
 
 void SetFieldByteLimit(HWND edit, int maxBytes)

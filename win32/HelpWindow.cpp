@@ -3,7 +3,6 @@
 #include "HelpDocument.h"
 #include "HelpPages.h"
 #include "HelpStrings.h"
-#include "LateBound.h"
 #include "Placement.h"
 #include "WinText.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A function of a system library that is loaded only when it is first needed: the save chooser's
-// and the shell's libraries (and the many they load in turn) would otherwise be loaded, and their
-// memory taken, at every start, where most runs never open the chooser or a web link.
+// library (and the many it loads in turn) would otherwise be loaded, and its memory taken, at
+// every start, where most runs never open the chooser.
 
 #include <windows.h>
 

@@ -1,13 +1,14 @@
 #include "MapDlg.h"
 
 #include "DialogTemplate.h"
-#include "EntryLimit.h"
+#include "FieldDescription.h"
 #include "FieldEdit.h"
 #include "FileTypeFilter.h"
 #include "LateBound.h"
 #include "Placement.h"
 #include "WinText.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <stdexcept>
@@ -130,14 +131,39 @@ bool CMapDlg::OnInitDialog()
 {
     for (const form::FieldTemplate& field : form::kFields) {
         if (HWND edit = FieldWindow(field.id))
-            AttachFieldRules(edit);
+            AttachFieldRules(edit, field.holdsPath);
     }
     if (!UpdateData(false))
         return false;
+    AddToolTips();
     SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
     CentreOnWorkArea();
     return true;
+}
+
+// What each field accepts, and the help key, shown when the pointer rests on it: the texts the
+// Qt form's tooltips and accessible descriptions show, from the same table.
+void CMapDlg::AddToolTips()
+{
+    HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (tips == nullptr)
+        return;
+    // Wide enough for a description on a few lines; the help key on a line of its own.
+    SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, 400);
+    for (const form::FieldTemplate& field : form::kFields) {
+        m_toolTipTexts.push_back(
+            ToWide(DescribeField(field) + "\n" + std::string(form::kHelpKeyHint)));
+        TOOLINFOW tool = {};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = m_hWnd;
+        tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(m_hWnd, field.id));
+        tool.lpszText = m_toolTipTexts.back().data();
+        SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
 }
 
 // Centred on the work area of its monitor (what the taskbar and docked bars leave free), frame
@@ -201,10 +227,7 @@ void CMapDlg::OnBrowse()
     if (!accepted)
         return;
     chosen.resize(wcsnlen(chosen.c_str(), chosen.size()));
-    // The same rule as on every system, and never a folder, which the chooser does not hand back.
-    const DWORD attributes = GetFileAttributesW(chosen.c_str());
-    if (!IsTakeablePathText(AsUtf16(chosen)) ||
-        (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0))
+    if (!IsTakeablePath(chosen))
         return;
     SetDlgItemTextW(m_hWnd, field::kFileName, chosen.c_str());
 }

@@ -10,6 +10,8 @@
 #include "Services.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace tovel::win32 {
 
@@ -55,6 +57,7 @@ private:
     void OnCancel();
     void OnBrowse();
     void CentreOnWorkArea();
+    void AddToolTips();
     HWND FieldWindow(int fieldId) const;
 
     MapDlgServices m_services;
@@ -63,6 +66,7 @@ private:
     HICON m_hIcon = nullptr;                          // shared: never released
     HICON m_hSmallIcon = nullptr;                     // the same at the small size
     std::array<int, form::kFirstGroupSize> m_group{}; // control ids, in tab order
+    std::vector<std::wstring> m_toolTipTexts;         // the tooltips hold pointers into them
 };
 
 } // namespace tovel::win32
