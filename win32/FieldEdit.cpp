@@ -1,6 +1,7 @@
 #include "FieldEdit.h"
 
 #include "EntryLimit.h"
+#include "LateBound.h"
 #include "WinText.h"
 
 #include <commctrl.h>
@@ -50,13 +51,18 @@ bool BringsText(UINT message)
 // One file dropped gives its path; several, or one the rule refuses, change nothing.
 void TakeDroppedFile(HWND edit, HDROP drop)
 {
-    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
-        std::wstring path(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
-        path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+    // The shell's library is loaded by the drop itself, so these are there.
+    const auto query = LateBound<decltype(&DragQueryFileW)>(L"shell32.dll", "DragQueryFileW");
+    const auto finish = LateBound<decltype(&DragFinish)>(L"shell32.dll", "DragFinish");
+    if (query == nullptr || finish == nullptr)
+        return;
+    if (query(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+        std::wstring path(query(drop, 0, nullptr, 0) + 1, L'\0');
+        path.resize(query(drop, 0, path.data(), static_cast<UINT>(path.size())));
         if (IsTakeablePath(path))
             SetWindowTextW(edit, path.c_str());
     }
-    DragFinish(drop);
+    finish(drop);
 }
 
 LRESULT CALLBACK FieldProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -117,8 +123,10 @@ void AttachFieldRules(HWND edit, bool takesDroppedFile)
     // one, counted in bytes by the rules.
     SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
     SetWindowSubclass(edit, FieldProc, kSubclassId, reinterpret_cast<DWORD_PTR>(new FieldRules));
+    // What DragAcceptFiles does, without loading the shell's large library at every start.
     if (takesDroppedFile)
-        DragAcceptFiles(edit, TRUE);
+        SetWindowLongPtrW(edit, GWL_EXSTYLE,
+                          GetWindowLongPtrW(edit, GWL_EXSTYLE) | WS_EX_ACCEPTFILES);
 }
 
 void SetFieldByteLimit(HWND edit, int maxBytes)

@@ -3,6 +3,7 @@
 #include "HelpDocument.h"
 #include "HelpPages.h"
 #include "HelpStrings.h"
+#include "LateBound.h"
 #include "Placement.h"
 #include "WinText.h"
 
@@ -347,7 +348,8 @@ void HelpViewer::Follow(const std::string& target)
     }
     // A help file may point to a web page; anything else (a local file) is not followed.
     if (IsWebAddress(target))
-        ShellExecuteW(m_window, L"open", ToWide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        if (const auto open = LateBound<decltype(&ShellExecuteW)>(L"shell32.dll", "ShellExecuteW"))
+            open(m_window, L"open", ToWide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 // From the selection, or from the caret where reading left it, to the next or previous link,

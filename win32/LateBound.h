@@ -1,7 +1,8 @@
 #pragma once
 // A function of a system library that is loaded only when it is first needed: the save chooser's
-// library (and the many it loads in turn) would otherwise be loaded, and its memory taken, at
-// every start, where most runs never open the chooser.
+// and the shell's libraries (and the many they load in turn) would otherwise be loaded, and their
+// memory and time taken, at every start, where most runs never open the chooser, take a drop or
+// follow a web link.
 
 #include <windows.h>
 

@@ -18,6 +18,7 @@ namespace tovel::win32 {
 namespace {
 
 constexpr int kProgramIconId = 128;
+constexpr UINT kAddToolTips = WM_APP + 1;
 
 bool NoShiftCtrlAlt()
 {
@@ -120,6 +121,9 @@ INT_PTR CMapDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
             m_services.help.OnHelp();
         SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, TRUE);
         return TRUE;
+    case kAddToolTips:
+        AddToolTips();
+        return TRUE;
     case WM_QUERYDRAGICON:
         return reinterpret_cast<INT_PTR>(m_hIcon);
     default:
@@ -135,7 +139,9 @@ bool CMapDlg::OnInitDialog()
     }
     if (!UpdateData(false))
         return false;
-    AddToolTips();
+    // The tooltips matter only once the pointer rests on a field: made after the form shows,
+    // they do not hold up its first appearance.
+    PostMessageW(m_hWnd, kAddToolTips, 0, 0);
     SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon));
     CentreOnWorkArea();
