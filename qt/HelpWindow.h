@@ -19,11 +19,6 @@ namespace tovel::ui {
 
 class HelpBrowser;
 
-// The fewest average characters a line of the help holds when the room beside the form makes it
-// narrower than it would be: below that, lines of two or three words read badly, and the help
-// goes over the form instead.
-inline constexpr int kReadableColumns = 40;
-
 // The viewer's window, titled "tovel Help". It belongs to the window that asked for help: it
 // opens beside it, as narrow as the room there down to kReadableColumns characters of text,
 // else centred over it, and it closes when that

@@ -215,7 +215,7 @@ bool HelpViewer::Create(HWND owner)
 }
 
 // About 90 characters by 34 lines of the page's text, never more than most of the work area;
-// right beside its owner where the screen has the room, else left of it, else centred on it.
+// beside its owner by the rule of every front-end (Placement.h).
 void HelpViewer::PlaceBeside(HWND owner)
 {
     MONITORINFO monitor = {};
@@ -229,20 +229,26 @@ void HelpViewer::PlaceBeside(HWND owner)
     const int line = MulDiv(kBodyPoints, pixelsPerInch, 72) * 3 / 2;
     const int width = std::min<int>(line * 90 / 3, (area.right - area.left) * 9 / 10);
     const int height = std::min<int>(line * 34, (area.bottom - area.top) * 9 / 10);
-    RECT around = {area.left, area.top, area.right, area.bottom};
-    if (owner != nullptr)
-        GetWindowRect(owner, &around);
-    int left = 0;
-    if (owner != nullptr && around.right + width <= area.right)
-        left = around.right;
-    else if (owner != nullptr && around.left - width >= area.left)
-        left = around.left - width;
-    else
-        left = CentredStart(area.left, area.right, (around.left + around.right) / 2, width);
-    const int top = CentredStart(area.top, area.bottom, (around.top + around.bottom) / 2, height);
-    SetWindowPos(m_window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Beside the form as narrow as kReadableColumns characters of text, with the margins, the
+    // frame and the scroll bar around them.
+    const int around = 2 * kMargin + GetSystemMetrics(SM_CXVSCROLL) +
+                       4 * GetSystemMetrics(SM_CXSIZEFRAME) + 2 * GetSystemMetrics(SM_CXEDGE);
+    const int least = kReadableColumns * line / 3 + around;
+    const ScreenRect areaRect{area.left, area.top, area.right - area.left, area.bottom - area.top};
+    ScreenRect placed;
+    RECT ownerRect = {};
+    if (owner != nullptr && GetWindowRect(owner, &ownerRect)) {
+        placed = BesideRect(areaRect, width, height, least,
+                            {ownerRect.left, ownerRect.top, ownerRect.right - ownerRect.left,
+                             ownerRect.bottom - ownerRect.top});
+    } else {
+        placed = {CentredStart(area.left, area.right, (area.left + area.right) / 2, width),
+                  CentredStart(area.top, area.bottom, (area.top + area.bottom) / 2, height), width,
+                  height};
+    }
+    SetWindowPos(m_window, nullptr, placed.left, placed.top, placed.width, placed.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
-
 void HelpViewer::Open(unsigned topic)
 {
     const HelpPage page =
