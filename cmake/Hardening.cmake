@@ -25,9 +25,9 @@ if(TOVEL_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     # cross compilers for Windows lack stack clash protection (mingw-w64's GCC 12 accepts the
     # flag, then fails inside on the first function with a large frame).
     include(CheckCXXCompilerFlag)
-    set(tovel_checked_flags -fcf-protection)
-    if(NOT WIN32)
-        list(APPEND tovel_checked_flags -fstack-clash-protection)
+    set(tovel_checked_flags -fstack-clash-protection -fcf-protection)
+    if(WIN32)
+        list(REMOVE_ITEM tovel_checked_flags -fstack-clash-protection)
     endif()
     foreach(flag IN ITEMS ${tovel_checked_flags})
         string(MAKE_C_IDENTIFIER "TOVEL_HAS${flag}" has_flag)
