@@ -22,9 +22,14 @@ if(TOVEL_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     add_compile_options(-fstack-protector-strong)
 
     # Only where the compiler and target have them: control-flow protection is x86 only, and
-    # cross compilers for Windows lack stack clash protection.
+    # cross compilers for Windows lack stack clash protection (mingw-w64's GCC 12 accepts the
+    # flag, then fails inside on the first function with a large frame).
     include(CheckCXXCompilerFlag)
-    foreach(flag IN ITEMS -fstack-clash-protection -fcf-protection)
+    set(tovel_checked_flags -fstack-clash-protection -fcf-protection)
+    if(WIN32)
+        list(REMOVE_ITEM tovel_checked_flags -fstack-clash-protection)
+    endif()
+    foreach(flag IN ITEMS ${tovel_checked_flags})
         string(MAKE_C_IDENTIFIER "TOVEL_HAS${flag}" has_flag)
         check_cxx_compiler_flag(${flag} ${has_flag})
         if(${has_flag})
@@ -39,5 +44,13 @@ if(TOVEL_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
             "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
     endif()
 
-    add_link_options(LINKER:-z,relro LINKER:-z,now)
+    if(WIN32)
+        # A Windows program's counterparts: its place in memory chosen at random over the whole
+        # address space, and no code run from data. The checks of the stack protector and of
+        # the fortified calls come from GCC's own library, linked in.
+        add_link_options(LINKER:--dynamicbase LINKER:--high-entropy-va LINKER:--nxcompat
+                         -fstack-protector-strong)
+    else()
+        add_link_options(LINKER:-z,relro LINKER:-z,now)
+    endif()
 endif()

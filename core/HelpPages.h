@@ -11,11 +11,21 @@
 
 #include "platform/SmallRegularFile.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tovel {
+
+// A help file larger than this is not shown: help text is short, and a file of any size (a link
+// to an endless device among them) must not exhaust memory.
+inline constexpr std::size_t kMaxHelpFileBytes = 1024 * 1024;
+
+// The fewest average characters a line of the help holds when the room beside the form makes it
+// narrower than it would be: below that, lines of two or three words read badly, and the help
+// goes over the form instead.
+inline constexpr int kReadableColumns = 40;
 
 // "0x20066": a topic number as the pages and the user see it.
 std::string TopicName(unsigned topic);

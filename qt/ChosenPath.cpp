@@ -1,8 +1,6 @@
 #include "ChosenPath.h"
 
-#include "ByteLimitValidator.h"
-#include "FileTypeFilter.h"
-#include "LocalText.h"
+#include "EntryLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,9 +56,8 @@ std::optional<QString> PathText(const QByteArray& path)
 
 bool IsTakeablePath(const QString& path)
 {
-    return !path.isEmpty() && !HoldsLineBreak(path) &&
-           static_cast<std::size_t>(Local8Length(path)) <= kMaxChosenPathLength &&
-           !QFileInfo(path).isDir() && NamesWhatItWasReadFrom(path);
+    return IsTakeablePathText(path.toStdU16String()) && !QFileInfo(path).isDir() &&
+           NamesWhatItWasReadFrom(path);
 }
 
 } // namespace tovel::ui

@@ -1,5 +1,7 @@
 #include "FormGeometry.h"
 
+#include "Placement.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPointF>
@@ -16,18 +18,6 @@ int Scale(int value, int numerator, int denominator)
     const long long half = denominator / 2;
     return static_cast<int>(product >= 0 ? (product + half) / denominator
                                          : (product - half) / denominator);
-}
-
-// The one centre-and-clamp rule, along one axis: extent centred on centre, then moved inside
-// [low, high) (high exclusive), its low end first where it is larger than the room.
-int CentredStart(int low, int high, int centre, int extent)
-{
-    int start = centre - extent / 2;
-    if (start < low)
-        start = low;
-    else if (start + extent > high)
-        start = high - extent;
-    return start;
 }
 
 } // namespace
@@ -63,42 +53,12 @@ QPoint CentredPosition(const QRect& area, const QSize& outerSize)
 QRect BesideRect(const QRect& area, const QSize& outerSize, const QSize& minimumOuterSize,
                  const QRect& owner)
 {
-    // No room to keep it in (Qt's placeholder screen once the last output has gone is 0 x 0):
-    // at its own size over the owner's centre, where a window manager puts a window that
-    // belongs to another, and nothing divided by the area's width.
-    if (area.isEmpty()) {
-        return QRect(owner.left() + owner.width() / 2 - outerSize.width() / 2,
-                     owner.top() + owner.height() / 2 - outerSize.height() / 2, outerSize.width(),
-                     outerSize.height());
-    }
-    const int areaRight = area.left() + area.width();
-    const int areaBottom = area.top() + area.height();
-    const int ownerRight = owner.left() + owner.width();
-    // The room beside the owner on either side, none where the owner stands past that edge.
-    const int roomRight = ownerRight >= area.left() ? areaRight - ownerRight : 0;
-    const int roomLeft = owner.left() <= areaRight ? owner.left() - area.left() : 0;
-    const int wanted = outerSize.width();
-    int width = wanted;
-    int left = 0;
-    if (wanted <= roomRight) {
-        left = ownerRight;
-    } else if (wanted <= roomLeft) {
-        left = owner.left() - wanted;
-    } else if (std::max(roomRight, roomLeft) >= std::max(minimumOuterSize.width(), 1)) {
-        // Narrower, beside it, rather than over what it explains.
-        width = std::max(roomRight, roomLeft);
-        left = roomRight >= roomLeft ? ownerRight : owner.left() - width;
-    } else {
-        width = std::min(wanted, area.width());
-        left = CentredStart(area.left(), areaRight, owner.left() + owner.width() / 2, width);
-    }
-    // A narrower text takes more lines: as much taller as it is narrower, within the area.
-    const long long grown = width < wanted
-                                ? static_cast<long long>(outerSize.height()) * wanted / width
-                                : outerSize.height();
-    const int height = static_cast<int>(std::min<long long>(grown, area.height()));
-    const int top = CentredStart(area.top(), areaBottom, owner.top() + owner.height() / 2, height);
-    return QRect(left, top, width, height);
+    const auto plain = [](const QRect& rect) {
+        return ScreenRect{rect.left(), rect.top(), rect.width(), rect.height()};
+    };
+    const ScreenRect beside = tovel::BesideRect(plain(area), outerSize.width(), outerSize.height(),
+                                                minimumOuterSize.width(), plain(owner));
+    return QRect(beside.left, beside.top, beside.width, beside.height);
 }
 
 QPoint IconPosition(const QSize& clientSize, const QSize& iconSize)

@@ -1,5 +1,6 @@
 #include "HelpViewer.h"
 
+#include "HelpPages.h"
 #include "ModalWindow.h"
 
 #include <QFile>

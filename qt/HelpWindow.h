@@ -19,15 +19,6 @@ namespace tovel::ui {
 
 class HelpBrowser;
 
-// A help file larger than this is not shown: help text is short, and a file of any size (a link
-// to an endless device among them) must not exhaust memory.
-inline constexpr std::size_t kMaxHelpFileBytes = 1024 * 1024;
-
-// The fewest average characters a line of the help holds when the room beside the form makes it
-// narrower than it would be: below that, lines of two or three words read badly, and the help
-// goes over the form instead.
-inline constexpr int kReadableColumns = 40;
-
 // The viewer's window, titled "tovel Help". It belongs to the window that asked for help: it
 // opens beside it, as narrow as the room there down to kReadableColumns characters of text,
 // else centred over it, and it closes when that

@@ -22,9 +22,4 @@ inline std::string ToLocal8(const QString& text)
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-inline int Local8Length(const QString& text)
-{
-    return static_cast<int>(text.toLocal8Bit().size());
-}
-
 } // namespace tovel::ui

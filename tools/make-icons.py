@@ -3,8 +3,9 @@
 
 Writes every icon file into res/icons: tovel-32.xpm, tovel-16.xpm, tovel-48.xpm, tovel-64.xpm
 and tovel-128.xpm (16-colour palette pictures, compiled into the program as the icons it shows),
-tovel-16.png ... tovel-256.png (the same drawing for the desktop's icon theme) and tovel.svg (the
-design as shapes, for any size). Run it again after changing the drawing.
+tovel-16.png ... tovel-256.png (the same drawing for the desktop's icon theme), tovel.svg (the
+design as shapes, for any size) and tovel.ico (every size in one file, the Windows program's
+icon). Run it again after changing the drawing.
   make-icons.py            writes them
   make-icons.py --check    fails unless res/icons holds exactly what it would write (a test)
 """
@@ -90,6 +91,38 @@ def png(rows):
             + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
 
+def ico(sizes):
+    """A Windows icon file of the pictures: 32-bit images with their masks up to 128 pixels, a
+    PNG at 256, as the system's icon loader reads them."""
+    images = []
+    for size in sizes:
+        rows = draw(size)
+        if size >= 256:
+            images.append(png(rows))
+            continue
+        header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, 0, 0, 0, 0, 0)
+        colours = bytearray()
+        for r in reversed(rows):  # bottom-up
+            for c in r:
+                colours += b"\0\0\0\0" if c == "." else bytes.fromhex(PALETTE[c][1:])[::-1] + b"\xff"
+        stride = ((size + 31) // 32) * 4
+        mask = bytearray()
+        for r in reversed(rows):
+            line = bytearray(stride)
+            for x, c in enumerate(r):
+                if c == ".":
+                    line[x // 8] |= 0x80 >> (x % 8)
+            mask += line
+        images.append(header + bytes(colours) + bytes(mask))
+    out = struct.pack("<HHH", 0, 1, len(sizes))
+    offset = 6 + 16 * len(sizes)
+    for size, data in zip(sizes, images):
+        side = 0 if size >= 256 else size
+        out += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return out + b"".join(images)
+
+
 def svg():
     """The design as shapes on a 32-unit square: the frame with its grid lines is one square,
     the tiles are squares over it, so the picture stays sharp at any size."""
@@ -113,6 +146,7 @@ def icon_files():
     files = {f"tovel-{size}.xpm": xpm(f"tovel_{size}", draw(size)).encode() for size in XPM_SIZES}
     files.update({f"tovel-{size}.png": png(draw(size)) for size in PNG_SIZES})
     files["tovel.svg"] = svg().encode()
+    files["tovel.ico"] = ico(PNG_SIZES)
     return files
 
 

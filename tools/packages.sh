@@ -26,6 +26,9 @@ TEST_PACKAGES+=(weston qt6-wayland)
 # The reliability suite: libFuzzer (clang), fault injection (strace), memcheck, and the core's
 # Windows build (mingw-w64) run under Wine.
 TEST_PACKAGES+=(clang-14 libclang-rt-14-dev strace valgrind g++-mingw-w64-x86-64 wine wine64)
+# The Windows program's installer (makensis, also for the windows preset) and the Windows program
+# driven under Wine (with xdotool, xclip and Xvfb above).
+TEST_PACKAGES+=(nsis)
 # The reproducible-package check shows where two builds differ.
 TEST_PACKAGES+=(diffoscope-minimal)
 # The writer's fault cases on real file systems made on loop images: btrfs and XFS (mkfs.ext2 and

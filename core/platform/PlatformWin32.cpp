@@ -1,6 +1,7 @@
 #include "OutputFileSteps.h"
 #include "Platform.h"
 #include "SmallRegularFile.h"
+#include "WideText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +21,19 @@
 
 namespace tovel::platform {
 namespace {
+
+// The core's paths are UTF-8, as on every system; the system takes them as UTF-16, whatever
+// its ANSI code page, so a folder named with letters of any script works.
+std::wstring Wide(const std::string& path)
+{
+    const std::u16string wide = Utf8ToUtf16(path);
+    return std::wstring(wide.begin(), wide.end());
+}
+
+std::string Narrow(const wchar_t* text, std::size_t length)
+{
+    return Utf16ToUtf8(std::u16string(text, text + length));
+}
 
 FileError KindOf(DWORD error)
 {
@@ -43,11 +57,11 @@ FileError KindOf(DWORD error)
 
 std::string SystemText(DWORD error)
 {
-    char* buffer = nullptr;
-    const DWORD length = FormatMessageA(
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-    std::string text = length != 0 && buffer != nullptr ? std::string(buffer, length) : "";
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = length != 0 && buffer != nullptr ? Narrow(buffer, length) : "";
     LocalFree(buffer);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
         text.pop_back();
@@ -59,20 +73,21 @@ std::string SystemText(DWORD error)
 // Where that space cannot be told, the file is written as before.
 DWORD FitsInFreeSpace(const std::string& name, std::uint64_t more)
 {
-    // The name's folder as the system reads the name, two-byte characters included.
-    std::string folder(MAX_PATH, '\0');
-    char* leaf = nullptr;
+    // The name's folder as the system reads the name.
+    const std::wstring wideName = Wide(name);
+    std::wstring folder(MAX_PATH, L'\0');
+    wchar_t* leaf = nullptr;
     DWORD length =
-        GetFullPathNameA(name.c_str(), static_cast<DWORD>(folder.size()), folder.data(), &leaf);
+        GetFullPathNameW(wideName.c_str(), static_cast<DWORD>(folder.size()), folder.data(), &leaf);
     if (length >= folder.size()) {
         folder.resize(length);
-        length = GetFullPathNameA(name.c_str(), length, folder.data(), &leaf);
+        length = GetFullPathNameW(wideName.c_str(), length, folder.data(), &leaf);
     }
     if (length == 0 || length >= folder.size() || leaf == nullptr)
         return 0;
-    *leaf = '\0';
+    *leaf = L'\0';
     ULARGE_INTEGER available = {};
-    if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr))
+    if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr))
         return 0;
     return more <= available.QuadPart ? 0 : ERROR_DISK_FULL;
 }
@@ -115,7 +130,7 @@ int Take(const std::string& name, OutputTarget& target)
     // else has open is refused rather than touched. OPEN_ALWAYS keeps an existing file's
     // content until it is written over, refuses read-only files, and gives a new file the
     // ordinary attributes.
-    HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+    HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return static_cast<int>(GetLastError());
@@ -244,9 +259,11 @@ bool SignalCaught()
 
 } // namespace steps
 
-bool IsLeadByte(unsigned char c)
+// The core's texts are UTF-8 here too, whatever the system's ANSI code page: UTF-8 never hides
+// an ASCII byte in a character.
+bool IsLeadByte(unsigned char)
 {
-    return IsDBCSLeadByte(c) != FALSE;
+    return false;
 }
 
 // A windowed program has no standard descriptors to be mistaken for its own files, nor pipes
@@ -283,12 +300,13 @@ SmallFileResult ReadSmallRegularFile(const std::string& name, std::size_t maxByt
                    : refused(SmallFileStatus::Unreadable, error);
     };
     // A folder cannot be opened as a file at all (access denied): tell it apart first.
-    const DWORD attributes = GetFileAttributesA(name.c_str());
+    const std::wstring wideName = Wide(name);
+    const DWORD attributes = GetFileAttributesW(wideName.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return openFailed(GetLastError());
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return refused(SmallFileStatus::NotRegularFile);
-    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    HANDLE file = CreateFileW(wideName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return openFailed(GetLastError());
@@ -339,17 +357,15 @@ FileStamp StampOfFile(const std::string&)
 
 std::string ExecutablePath()
 {
-    // In the ANSI code page, as every other path here is (CreateFileA). A result that fills the
-    // buffer may have been cut, so it is read again into a larger one.
+    // As UTF-16, whatever the ANSI code page could spell. A result that fills the buffer may
+    // have been cut, so it is read again into a larger one.
     for (DWORD size = 256; size <= 64 * 1024; size *= 2) {
-        std::string path(size, '\0');
-        const DWORD length = GetModuleFileNameA(nullptr, path.data(), size);
+        std::wstring path(size, L'\0');
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), size);
         if (length == 0)
             return {};
-        if (length < size) {
-            path.resize(length);
-            return path;
-        }
+        if (length < size)
+            return Narrow(path.data(), length);
     }
     return {};
 }

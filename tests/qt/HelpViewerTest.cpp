@@ -6,6 +6,7 @@
 // closed by its keys and with its owner.
 
 #include "HelpViewer.h"
+#include "HelpPages.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -314,7 +315,7 @@ void HelpViewerTest::helpFile()
         file.write("<!-- topic 0x20066 -->\n# From the file\n\nSee [range](topic:0x3F112).\n");
     } else if (kind == QLatin1String("too-large")) {
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(static_cast<int>(tovel::ui::kMaxHelpFileBytes) + 1, 'h'));
+        file.write(QByteArray(static_cast<int>(tovel::kMaxHelpFileBytes) + 1, 'h'));
     } else if (kind == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     }

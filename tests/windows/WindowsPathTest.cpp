@@ -1,5 +1,5 @@
-// The running program's own path on Windows: the file the tests run from, as a path in the
-// ANSI code page that the other file calls take.
+// The running program's own path on Windows: the file the tests run from, as UTF-8, the
+// encoding of every path the core hands to the system.
 
 #include "platform/Platform.h"
 
