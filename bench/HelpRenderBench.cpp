@@ -141,7 +141,7 @@ std::string HelpFile(const Shape& shape, bool withinBudget)
     const auto file = [&shape](std::size_t n) { return kTopicLine + shape.page(n); };
     const std::size_t n = Largest([&](std::size_t size) {
         const std::string text = file(size);
-        return withinBudget ? Fits(text) : text.size() <= tovel::ui::kMaxHelpFileBytes;
+        return withinBudget ? Fits(text) : text.size() <= tovel::kMaxHelpFileBytes;
     });
     return file(n);
 }
