@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <memory>
 
 namespace tovel::ui {
 namespace {
@@ -72,12 +71,18 @@ QByteArray KeyOf(const QStyleOption& option, int features)
            ' ' + QByteArray::number(option.direction);
 }
 
-// A copy of option of its own kind, where the frame of a field is concerned.
-std::unique_ptr<QStyleOption> CopyOf(const QStyleOption& option)
+// Calls use with a copy of option of its own kind, where the frame of a field is concerned. The
+// copy lives on the stack: QStyleOption's destructor is not virtual, so a copy of a derived kind
+// must never be deleted through a pointer to the base.
+template <typename Use> void WithCopyOf(const QStyleOption& option, Use&& use)
 {
-    if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&option))
-        return std::make_unique<QStyleOptionFrame>(*frame);
-    return std::make_unique<QStyleOption>(option);
+    if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&option)) {
+        QStyleOptionFrame copy(*frame);
+        use(static_cast<QStyleOption&>(copy));
+    } else {
+        QStyleOption copy(option);
+        use(copy);
+    }
 }
 
 } // namespace
@@ -168,14 +173,17 @@ QColor FocusMarkStyle::FrameHighlightFor(const QStyleOption& option, const QWidg
     const QColor window = option.palette.color(QPalette::Window);
     const QSize size = option.rect.size();
     const auto drawn = [&](const QColor& highlight, bool focus) {
-        std::unique_ptr<QStyleOption> copy = CopyOf(option);
-        copy->rect = QRect(QPoint(), size);
-        copy->state.setFlag(State_HasFocus, focus);
-        if (highlight.isValid())
-            copy->palette.setColor(QPalette::Highlight, highlight);
-        return Painted(size, window, [&](QPainter& painter) {
-            baseStyle()->drawPrimitive(PE_FrameLineEdit, copy.get(), &painter, widget);
+        QImage image;
+        WithCopyOf(option, [&](QStyleOption& copy) {
+            copy.rect = QRect(QPoint(), size);
+            copy.state.setFlag(State_HasFocus, focus);
+            if (highlight.isValid())
+                copy.palette.setColor(QPalette::Highlight, highlight);
+            image = Painted(size, window, [&](QPainter& painter) {
+                baseStyle()->drawPrimitive(PE_FrameLineEdit, &copy, &painter, widget);
+            });
         });
+        return image;
     };
     const QImage unfocused = drawn(QColor(), false);
     const auto seen = [&](const QColor& highlight) {
@@ -213,9 +221,10 @@ void FocusMarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
     if (!highlight.isValid())
         return;
     // The style's own focused frame, in its own shape, over the one it drew.
-    std::unique_ptr<QStyleOption> clearer = CopyOf(*option);
-    clearer->palette.setColor(QPalette::Highlight, highlight);
-    QProxyStyle::drawPrimitive(element, clearer.get(), painter, widget);
+    WithCopyOf(*option, [&](QStyleOption& clearer) {
+        clearer.palette.setColor(QPalette::Highlight, highlight);
+        QProxyStyle::drawPrimitive(element, &clearer, painter, widget);
+    });
 }
 
 void FocusMarkStyle::drawControl(ControlElement element, const QStyleOption* option,
